@@ -1,0 +1,237 @@
+// SpiderMonkey's classic embedding API, offered on SpiderMonkey 102.
+//
+// A JSObject*, a JSString* and a jsdouble* are handles: each is the address of a cell that the collector
+// traces, so it stays good across anything that can collect. A cell lives until its scope ends. The engine
+// opens a scope around every native call, and a host opens a HandleScope around calls of its own. Two
+// handles to one object need not be equal.
+//
+// A call that answers null or false has left an error pending, unless its comment says otherwise.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#pragma GCC visibility push(default)
+
+struct JSContext;
+class JSObject;
+class JSString;
+
+namespace classic {
+
+using JSBool = int;
+using uintN = unsigned;
+using jsint = std::int32_t;
+using jsdouble = double;
+using jschar = char16_t;
+
+inline constexpr JSBool JS_FALSE = 0;
+inline constexpr JSBool JS_TRUE = 1;
+
+// Values ----------------------------------------------------------------------------------------------
+
+// One word. An odd word is an integer; otherwise the low three bits are the tag. Symbols and BigInts, for
+// which there is no tag, arrive as objects of no class.
+using jsval = std::intptr_t;
+
+inline constexpr jsval JSVAL_OBJECT = 0;
+inline constexpr jsval JSVAL_INT = 1;
+inline constexpr jsval JSVAL_DOUBLE = 2;
+inline constexpr jsval JSVAL_STRING = 4;
+inline constexpr jsval JSVAL_BOOLEAN = 6;
+inline constexpr jsval JSVAL_TAGMASK = 7;
+inline constexpr jsint JSVAL_INT_LIMIT = (1 << 30) - 1;
+
+// clang-format off
+constexpr jsval INT_TO_JSVAL(jsint i) { return jsval{i} * 2 + JSVAL_INT; }
+constexpr jsval BOOLEAN_TO_JSVAL(bool b) { return (b ? 8 : 0) | JSVAL_BOOLEAN; }
+inline jsval OBJECT_TO_JSVAL(JSObject* obj) { return reinterpret_cast<jsval>(obj); }
+inline jsval STRING_TO_JSVAL(JSString* str) { return reinterpret_cast<jsval>(str) | JSVAL_STRING; }
+inline jsval DOUBLE_TO_JSVAL(jsdouble* d) { return reinterpret_cast<jsval>(d) | JSVAL_DOUBLE; }
+
+inline constexpr jsval JSVAL_NULL = 0;
+inline constexpr jsval JSVAL_VOID = INT_TO_JSVAL(-JSVAL_INT_LIMIT - 1);
+inline constexpr jsval JSVAL_FALSE = BOOLEAN_TO_JSVAL(false);
+inline constexpr jsval JSVAL_TRUE = BOOLEAN_TO_JSVAL(true);
+
+constexpr bool INT_FITS_IN_JSVAL(jsint i) { return i >= -JSVAL_INT_LIMIT && i <= JSVAL_INT_LIMIT; }
+constexpr bool JSVAL_IS_INT(jsval v) { return (v & JSVAL_INT) != 0 && v != JSVAL_VOID; }
+constexpr bool JSVAL_IS_OBJECT(jsval v) { return (v & JSVAL_TAGMASK) == JSVAL_OBJECT; } // null too
+constexpr bool JSVAL_IS_DOUBLE(jsval v) { return (v & JSVAL_TAGMASK) == JSVAL_DOUBLE; }
+constexpr bool JSVAL_IS_STRING(jsval v) { return (v & JSVAL_TAGMASK) == JSVAL_STRING; }
+constexpr bool JSVAL_IS_BOOLEAN(jsval v) { return (v & JSVAL_TAGMASK) == JSVAL_BOOLEAN; }
+
+constexpr jsint JSVAL_TO_INT(jsval v) { return static_cast<jsint>(v >> 1); }
+constexpr bool JSVAL_TO_BOOLEAN(jsval v) { return v == JSVAL_TRUE; }
+inline void* JSVAL_TO_GCTHING(jsval v) { return reinterpret_cast<void*>(v & ~JSVAL_TAGMASK); }
+inline JSObject* JSVAL_TO_OBJECT(jsval v) { return static_cast<JSObject*>(JSVAL_TO_GCTHING(v)); }
+inline JSString* JSVAL_TO_STRING(jsval v) { return static_cast<JSString*>(JSVAL_TO_GCTHING(v)); }
+inline jsdouble* JSVAL_TO_DOUBLE(jsval v) { return static_cast<jsdouble*>(JSVAL_TO_GCTHING(v)); }
+// clang-format on
+
+jsdouble* JS_NewDouble(JSContext* cx, jsdouble d);
+
+// Byte texts are UTF-8, in both directions.
+JSString* JS_NewStringCopyN(JSContext* cx, const char* bytes, std::size_t length);
+JSString* JS_NewUCStringCopyZ(JSContext* cx, const jschar* chars);
+
+// May run script.
+JSString* JS_ValueToString(JSContext* cx, jsval v);
+
+// NUL-terminated copies that live as long as the handle. The string itself may hold NULs too.
+jschar* JS_GetStringChars(JSString* str);
+char* JS_GetStringBytes(JSString* str, std::size_t* length = nullptr);
+
+// Classes and objects ---------------------------------------------------------------------------------
+
+// argv[-2] is the callee and argv[-1] is `this`; missing arguments up to the declared count are undefined.
+// A native that answers false with no error pending ends the script, uncatchably. One that answers true
+// with an error pending, or throws, has failed.
+using JSNative = JSBool (*)(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
+
+// A getter's slot starts as undefined; a setter's holds the assigned value.
+using JSPropertyOp = JSBool (*)(JSContext* cx, JSObject* obj, jsval id, jsval* vp);
+
+using JSEnumerateOp = JSBool (*)(JSContext* cx, JSObject* obj);
+using JSResolveOp = JSBool (*)(JSContext* cx, JSObject* obj, jsval id);
+using JSConvertOp = JSBool (*)(JSContext* cx, JSObject* obj, int type, jsval* vp);
+
+// Runs inside the collector, on the context's thread, and may use only the object's class and private data.
+using JSFinalizeOp = void (*)(JSContext* cx, JSObject* obj);
+
+JSBool JS_PropertyStub(JSContext* cx, JSObject* obj, jsval id, jsval* vp);
+JSBool JS_ResolveStub(JSContext* cx, JSObject* obj, jsval id);
+JSBool JS_ConvertStub(JSContext* cx, JSObject* obj, int type, jsval* vp);
+
+inline constexpr std::uint32_t JSCLASS_HAS_PRIVATE = 1;
+
+// getProperty hears of integer ids only. JS_InitClass refuses a class in which addProperty, delProperty,
+// setProperty, resolve or convert is not the stub.
+struct JSClass {
+    const char* name = nullptr;
+    std::uint32_t flags = 0;
+    JSPropertyOp addProperty = JS_PropertyStub;
+    JSPropertyOp delProperty = JS_PropertyStub;
+    JSPropertyOp getProperty = JS_PropertyStub;
+    JSPropertyOp setProperty = JS_PropertyStub;
+    JSEnumerateOp enumerate = nullptr;
+    JSResolveOp resolve = JS_ResolveStub;
+    JSConvertOp convert = JS_ConvertStub;
+    JSFinalizeOp finalize = nullptr;
+    JSNative call = nullptr;
+};
+
+inline constexpr std::uint8_t JSPROP_ENUMERATE = 0x01;
+inline constexpr std::uint8_t JSPROP_READONLY = 0x02;
+inline constexpr std::uint8_t JSPROP_PERMANENT = 0x04;
+inline constexpr std::uint8_t JSPROP_EXPORTED = 0x08; // means nothing to today's language
+
+// Tables of both kinds of row end with an all-zero row.
+struct JSFunctionSpec {
+    const char* name = nullptr;
+    JSNative call = nullptr;
+    std::uint16_t nargs = 0;
+    std::uint16_t flags = 0;
+    std::uint32_t extra = 0;
+};
+
+// The getter and the setter get the property's name as their id.
+struct JSPropertySpec {
+    const char* name = nullptr;
+    std::int8_t tinyid = 0;
+    std::uint8_t flags = 0;
+    JSPropertyOp getter = nullptr;
+    JSPropertyOp setter = nullptr;
+};
+
+// Makes and returns the class's prototype, and binds the class's name in `obj`: to the constructor, or to
+// the prototype if there is none. `clasp` must outlive the context.
+JSObject* JS_InitClass(JSContext* cx, JSObject* obj, JSObject* parentProto, const JSClass* clasp,
+                       JSNative constructor, uintN nargs, const JSPropertySpec* properties,
+                       const JSFunctionSpec* methods, const JSPropertySpec* staticProperties,
+                       const JSFunctionSpec* staticMethods);
+
+// A null `proto` stands for the prototype last registered for the class. `parent` is not used.
+JSObject* JS_NewObject(JSContext* cx, const JSClass* clasp, JSObject* proto, JSObject* parent);
+JSObject* JS_NewArrayObject(JSContext* cx, jsint length, const jsval* elements);
+
+// For an object that no JSClass describes, these answer null or false and report nothing.
+const JSClass* JS_GetClass(JSContext* cx, JSObject* obj);
+void* JS_GetPrivate(JSContext* cx, JSObject* obj);
+JSBool JS_SetPrivate(JSContext* cx, JSObject* obj, void* data);
+
+JSBool JS_DefineFunctions(JSContext* cx, JSObject* obj, const JSFunctionSpec* methods);
+JSBool JS_SetProperty(JSContext* cx, JSObject* obj, const char* name, const jsval* vp);
+
+// Scripts and errors ----------------------------------------------------------------------------------
+
+// Runs UTF-8 source text in the global scope, and then the promise jobs that it has queued.
+JSBool JS_EvaluateScript(JSContext* cx, const char* bytes, std::size_t length, const char* filename,
+                         jsval* rval);
+
+// Leaves a catchable Error pending, with the running script's file and line.
+[[gnu::format(printf, 2, 3)]] void JS_ReportError(JSContext* cx, const char* format, ...);
+void JS_SetPendingException(JSContext* cx, jsval v);
+
+// Clears the pending error and describes it as "file:line: message". Empty if none is pending.
+std::string JS_TakePendingError(JSContext* cx);
+
+// The collector ---------------------------------------------------------------------------------------
+
+// A full, shrinking collection.
+void JS_GC(JSContext* cx);
+
+// Announces memory that script objects hold outside the engine's heap. It brings the next collection nearer.
+void JS_updateMallocCounter(JSContext* cx, std::size_t bytes);
+
+// Requests nest. A collection that is asked for inside one waits for the first native call after it.
+// (Making an object or a string may collect all the same, which no handle notices.)
+void JS_BeginRequest(JSContext* cx);
+void JS_EndRequest(JSContext* cx);
+
+// While on, every native call has a JS_GC before and after it.
+void JS_SetGCStress(JSContext* cx, bool on);
+
+// Contexts --------------------------------------------------------------------------------------------
+
+// The engine itself: one per process, made before the first context and destroyed after the last.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+};
+
+// A context has a heap and a global object of its own. A thread has at most one at a time, and no other
+// thread may touch it or its handles. Destroying it finalizes every object. Throws if the engine fails.
+struct DestroyContext {
+    void operator()(JSContext* cx) const;
+};
+using UniqueContext = std::unique_ptr<JSContext, DestroyContext>;
+UniqueContext JS_NewContext();
+
+// This handle lives as long as the context.
+JSObject* JS_GetGlobalObject(JSContext* cx);
+
+void* JS_GetContextPrivate(JSContext* cx);
+void JS_SetContextPrivate(JSContext* cx, void* data);
+
+// Ends the life of every handle that is made while it lives.
+class HandleScope {
+public:
+    explicit HandleScope(JSContext* cx);
+    ~HandleScope();
+    HandleScope(const HandleScope&) = delete;
+    HandleScope& operator=(const HandleScope&) = delete;
+
+private:
+    JSContext* m_cx;
+    std::size_t m_mark;
+};
+
+} // namespace classic
+
+#pragma GCC visibility pop

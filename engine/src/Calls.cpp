@@ -1,0 +1,210 @@
+#include "Calls.h"
+
+#include <js/Object.h>
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+namespace engine {
+namespace {
+
+// A function's two reserved slots: the classic function, and its declared count or its property's name.
+constexpr std::size_t kTargetSlot = 0;
+constexpr std::size_t kDetailSlot = 1;
+
+template <class Function>
+Function targetOf(const JS::CallArgs& args)
+{
+    return reinterpret_cast<Function>(js::GetFunctionNativeReserved(&args.callee(), kTargetSlot).toPrivate());
+}
+
+JS::Value detailOf(const JS::CallArgs& args)
+{
+    return js::GetFunctionNativeReserved(&args.callee(), kDetailSlot);
+}
+
+// The one road into classic code. `call` gets the result slot and makes its handles in a scope of its own.
+// SpiderMonkey is built without exceptions, so none may pass.
+template <class Call>
+bool enterClassic(Context& context, JS::MutableHandleValue result, Call call) noexcept
+{
+    context.collectIfDue();
+    const std::size_t mark = context.cells().size();
+    bool succeeded = false;
+    try {
+        jsval slot = classic::JSVAL_VOID;
+        succeeded = call(slot) && !JS_IsExceptionPending(context.cx());
+        if (succeeded)
+            result.set(fromClassic(slot));
+    } catch (...) {
+        JS_ReportErrorASCII(context.cx(), "a native function ended with an exception");
+    }
+    context.cells().popTo(mark);
+    context.collectIfDue();
+    return succeeded;
+}
+
+// `this` as a sloppy-mode function sees it. Null on failure.
+ObjectHandle holdThis(Context& context, const JS::CallArgs& args)
+{
+    if (args.thisv().isObject()) [[likely]]
+        return context.hold(args.thisv()).asObject();
+    JS::RootedObject boxed(context.cx());
+    return args.computeThis(context.cx(), &boxed) ? context.hold(boxed) : nullptr;
+}
+
+bool callNative(Context& context, classic::JSNative native, unsigned declared, ObjectHandle self,
+                const JS::CallArgs& args, jsval& result)
+{
+    if (!self)
+        return false;
+
+    std::array<jsval, 8> few; // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
+    std::vector<jsval> many;
+    const std::size_t count = std::max(args.length(), declared);
+    if (2 + count > few.size())
+        many.resize(2 + count);
+    jsval* argv = (many.empty() ? few.data() : many.data()) + 2;
+
+    argv[-2] = classic::OBJECT_TO_JSVAL(context.hold(args.calleev()).asObject());
+    argv[-1] = classic::OBJECT_TO_JSVAL(self);
+    for (unsigned i = 0; i < count; ++i)
+        argv[i] = toClassic(context, args.get(i));
+    return native(context.handle(), self, args.length(), argv, &result);
+}
+
+bool callMethod(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    const JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    Context& context = Context::owning(cx);
+    return enterClassic(context, args.rval(), [&](jsval& result) {
+        return callNative(context, targetOf<classic::JSNative>(args), detailOf(args).toInt32(),
+                          holdThis(context, args), args, result);
+    });
+}
+
+// With `new`, `this` is a fresh object of the class, and is the result unless the native gives another
+// object.
+bool callConstructor(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    const JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    const bool constructing = args.isConstructing();
+    Context& context = Context::owning(cx);
+    return enterClassic(context, args.rval(), [&](jsval& result) {
+        const unsigned declared = JS_GetFunctionArity(JS_GetObjectFunction(&args.callee()));
+        const auto* clasp = static_cast<const classic::JSClass*>(detailOf(args).toPrivate());
+        ObjectHandle self = constructing ? classic::JS_NewObject(context.handle(), clasp, nullptr, nullptr)
+                                         : holdThis(context, args);
+        const bool succeeded =
+            callNative(context, targetOf<classic::JSNative>(args), declared, self, args, result);
+        if (constructing && !fromClassic(result).isObject())
+            result = classic::OBJECT_TO_JSVAL(self);
+        return succeeded;
+    });
+}
+
+template <bool isSetter>
+bool callAccessor(JSContext* cx, unsigned argc, JS::Value* vp)
+{
+    const JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    Context& context = Context::owning(cx);
+    return enterClassic(context, args.rval(), [&](jsval& slot) {
+        ObjectHandle self = holdThis(context, args);
+        const jsval id = classic::STRING_TO_JSVAL(context.hold(detailOf(args)).asString());
+        if (isSetter)
+            slot = toClassic(context, args.get(0));
+        return self && targetOf<classic::JSPropertyOp>(args)(context.handle(), self, id, &slot);
+    });
+}
+
+template <class Function>
+JSObject* newFunction(JSContext* cx, const char* name, JSNative trampoline, unsigned nargs, unsigned flags,
+                      Function target, const JS::Value& detail)
+{
+    const JS::RootedValue rootedDetail(cx, detail);
+    JSFunction* function = js::NewFunctionWithReserved(cx, trampoline, nargs, flags, name);
+    if (!function)
+        return nullptr;
+    JSObject* object = JS_GetFunctionObject(function);
+    js::SetFunctionNativeReserved(object, kTargetSlot, JS::PrivateValue(reinterpret_cast<void*>(target)));
+    js::SetFunctionNativeReserved(object, kDetailSlot, rootedDetail);
+    return object;
+}
+
+template <bool isSetter>
+JSObject* newAccessor(JSContext* cx, const char* name, classic::JSPropertyOp op)
+{
+    JSString* id = JS_AtomizeString(cx, name);
+    return id ? newFunction(cx, name, callAccessor<isSetter>, isSetter ? 1 : 0, 0, op, JS::StringValue(id))
+              : nullptr;
+}
+
+} // namespace
+
+JSObject* newMethod(JSContext* cx, const char* name, classic::JSNative native, unsigned nargs)
+{
+    return newFunction(cx, name, callMethod, nargs, 0, native, JS::NumberValue(nargs));
+}
+
+JSObject* newConstructor(JSContext* cx, const ClassAdapter& adapter, classic::JSNative native, unsigned nargs)
+{
+    return newFunction(cx, adapter.name, callConstructor, nargs, JSFUN_CONSTRUCTOR, native,
+                       JS::PrivateValue(const_cast<classic::JSClass*>(adapter.classic)));
+}
+
+JSObject* newGetter(JSContext* cx, const char* name, classic::JSPropertyOp op)
+{
+    return newAccessor<false>(cx, name, op);
+}
+
+JSObject* newSetter(JSContext* cx, const char* name, classic::JSPropertyOp op)
+{
+    return newAccessor<true>(cx, name, op);
+}
+
+bool callHook(JSContext*, unsigned argc, JS::Value* vp)
+{
+    const JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
+    const ClassAdapter& adapter = *ClassAdapter::of(&args.callee());
+    Context& context = *adapter.context;
+    return enterClassic(context, args.rval(), [&](jsval& result) {
+        return callNative(context, adapter.classic->call, 0, holdThis(context, args), args, result);
+    });
+}
+
+bool enumerateHook(JSContext* cx, JS::HandleObject object)
+{
+    const ClassAdapter& adapter = *ClassAdapter::of(object);
+    Context& context = *adapter.context;
+    JS::RootedValue unused(cx);
+    return !adapter.classic->enumerate || enterClassic(context, &unused, [&](jsval&) {
+        return adapter.classic->enumerate(context.handle(), context.hold(object));
+    });
+}
+
+bool getHook(JS::HandleObject object, classic::jsint index, JS::MutableHandleValue result)
+{
+    const ClassAdapter& adapter = *ClassAdapter::of(object);
+    Context& context = *adapter.context;
+    return enterClassic(context, result, [&](jsval& slot) {
+        return adapter.classic->getProperty(context.handle(), context.hold(object),
+                                            classic::INT_TO_JSVAL(index), &slot);
+    });
+}
+
+void finalizeHook(JS::GCContext*, JSObject* object)
+{
+    const ClassAdapter& adapter = *ClassAdapter::of(object);
+    if (!adapter.classic->finalize)
+        return;
+    // The collector must not trace a dying object, so this cell is in no scope.
+    Cell cell;
+    cell.value = JS::ObjectValue(*object);
+    try {
+        adapter.classic->finalize(adapter.context->handle(), cell.asObject());
+    } catch (...) { // NOLINT(bugprone-empty-catch): there is no script to tell
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,228 @@
+// Classes, their members and their objects.
+#include "Calls.h"
+#include "Indexer.h"
+
+#include <js/Array.h>
+#include <js/Object.h>
+#include <js/PropertyAndElement.h>
+#include <js/Symbol.h>
+
+namespace engine {
+namespace {
+
+constexpr std::size_t kPrivateSlot = 0;
+
+constexpr JSClassOps classOps(JSNative call)
+{
+    JSClassOps ops{};
+    ops.enumerate = enumerateHook;
+    ops.finalize = finalizeHook;
+    ops.call = call;
+    return ops;
+}
+
+constexpr JSClassOps kPlainOps = classOps(nullptr);
+constexpr JSClassOps kCallableOps = classOps(callHook);
+
+bool hasOnlySupportedHooks(const classic::JSClass& clasp)
+{
+    constexpr classic::JSClass stubs;
+    return clasp.addProperty == stubs.addProperty && clasp.delProperty == stubs.delProperty
+           && clasp.setProperty == stubs.setProperty && clasp.resolve == stubs.resolve
+           && clasp.convert == stubs.convert;
+}
+
+ClassAdapter& adapterFor(Context& context, const classic::JSClass* clasp)
+{
+    for (const auto& adapter : context.classes) {
+        if (adapter->classic == clasp)
+            return *adapter;
+    }
+    ClassAdapter& adapter = *context.classes.emplace_back(std::make_unique<ClassAdapter>());
+    adapter.name = clasp->name;
+    adapter.flags = JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE;
+    adapter.cOps = clasp->call ? &kCallableOps : &kPlainOps;
+    adapter.classic = clasp;
+    adapter.context = &context;
+    adapter.prototype.init(context.cx());
+    return adapter;
+}
+
+unsigned attributesOf(unsigned classicFlags)
+{
+    return (classicFlags & classic::JSPROP_ENUMERATE ? JSPROP_ENUMERATE : 0)
+           | (classicFlags & classic::JSPROP_PERMANENT ? JSPROP_PERMANENT : 0);
+}
+
+bool defineMethods(JSContext* cx, JS::HandleObject object, const classic::JSFunctionSpec* row)
+{
+    for (; row && row->name; ++row) {
+        const JS::RootedObject method(cx, newMethod(cx, row->name, row->call, row->nargs));
+        if (!method || !JS_DefineProperty(cx, object, row->name, method, attributesOf(row->flags)))
+            return false;
+    }
+    return true;
+}
+
+// A read-only property gets a setter that does nothing: without one, strict code would get an error.
+bool defineProperties(JSContext* cx, JS::HandleObject object, const classic::JSPropertySpec* row)
+{
+    for (; row && row->name; ++row) {
+        const bool readOnly = row->flags & classic::JSPROP_READONLY;
+        const JS::RootedObject getter(cx, newGetter(cx, row->name, row->getter));
+        const JS::RootedObject setter(
+            cx, newSetter(cx, row->name, readOnly ? classic::JS_PropertyStub : row->setter));
+        if (!getter || !setter
+            || !JS_DefineProperty(cx, object, row->name, getter, setter, attributesOf(row->flags)))
+            return false;
+    }
+    return true;
+}
+
+// Makes String(object) give "[object Name]".
+bool defineClassName(JSContext* cx, JS::HandleObject prototype, const char* name)
+{
+    const JS::RootedId key(cx, JS::GetWellKnownSymbolKey(cx, JS::SymbolCode::toStringTag));
+    const JS::RootedString text(cx, JS_AtomizeString(cx, name));
+    return text && JS_DefinePropertyById(cx, prototype, key, text, JSPROP_READONLY);
+}
+
+JSObject* newPrototype(JSContext* cx, const ClassAdapter& adapter, JSObject* parentOrNull)
+{
+    JS::RootedObject parent(cx, parentOrNull ? parentOrNull : JS::GetRealmObjectPrototype(cx));
+    if (parent && adapter.classic->getProperty != classic::JS_PropertyStub)
+        parent = newIndexer(cx, parent);
+    return parent ? JS_NewObjectWithGivenProto(cx, &adapter, parent) : nullptr;
+}
+
+// The object behind a handle, if it is of a classic class with private data.
+JSObject* withPrivate(ObjectHandle handle)
+{
+    JSObject* object = objectOf(handle);
+    const ClassAdapter* adapter = object ? ClassAdapter::of(object) : nullptr;
+    return adapter && adapter->classic->flags & classic::JSCLASS_HAS_PRIVATE ? object : nullptr;
+}
+
+} // namespace
+
+const ClassAdapter* ClassAdapter::of(const JSObject* object)
+{
+    const JSClass* clasp = JS::GetClass(object);
+    return clasp->cOps == &kPlainOps || clasp->cOps == &kCallableOps ? static_cast<const ClassAdapter*>(clasp)
+                                                                     : nullptr;
+}
+
+} // namespace engine
+
+namespace classic {
+
+using engine::ClassAdapter;
+using engine::Context;
+using engine::ContextHandle;
+using engine::ObjectHandle;
+using engine::objectOf;
+
+JSBool JS_PropertyStub(ContextHandle, ObjectHandle, jsval, jsval*)
+{
+    return JS_TRUE;
+}
+
+JSBool JS_ResolveStub(ContextHandle, ObjectHandle, jsval)
+{
+    return JS_TRUE;
+}
+
+JSBool JS_ConvertStub(ContextHandle, ObjectHandle, int, jsval*)
+{
+    return JS_TRUE;
+}
+
+ObjectHandle JS_InitClass(ContextHandle cx, ObjectHandle obj, ObjectHandle parentProto, const JSClass* clasp,
+                          JSNative constructor, uintN nargs, const JSPropertySpec* properties,
+                          const JSFunctionSpec* methods, const JSPropertySpec* staticProperties,
+                          const JSFunctionSpec* staticMethods)
+{
+    using namespace engine;
+    if (!hasOnlySupportedHooks(*clasp)) {
+        JS_ReportError(cx, "class %s has a hook that the engine does not call", clasp->name);
+        return nullptr;
+    }
+
+    Context& context = Context::behind(cx);
+    JSContext* engineCx = context.cx();
+    ClassAdapter& adapter = adapterFor(context, clasp);
+    const JS::RootedObject prototype(engineCx, newPrototype(engineCx, adapter, objectOf(parentProto)));
+    if (!prototype || !defineClassName(engineCx, prototype, clasp->name)
+        || !defineProperties(engineCx, prototype, properties) || !defineMethods(engineCx, prototype, methods))
+        return nullptr;
+
+    const JS::RootedObject named(engineCx, constructor ? newConstructor(engineCx, adapter, constructor, nargs)
+                                                       : prototype.get());
+    if (!named || (constructor && !JS_LinkConstructorAndPrototype(engineCx, named, prototype)))
+        return nullptr;
+
+    const JS::RootedObject scope(engineCx, objectOf(obj));
+    if (!defineProperties(engineCx, named, staticProperties) || !defineMethods(engineCx, named, staticMethods)
+        || !JS_DefineProperty(engineCx, scope, clasp->name, named, 0))
+        return nullptr;
+
+    adapter.prototype = prototype;
+    return context.hold(prototype);
+}
+
+ObjectHandle JS_NewObject(ContextHandle cx, const JSClass* clasp, ObjectHandle proto, ObjectHandle)
+{
+    Context& context = Context::behind(cx);
+    const ClassAdapter& adapter = engine::adapterFor(context, clasp);
+    const JS::RootedObject prototype(context.cx(), proto ? objectOf(proto) : adapter.prototype.get());
+    return context.hold(JS_NewObjectWithGivenProto(context.cx(), &adapter, prototype));
+}
+
+ObjectHandle JS_NewArrayObject(ContextHandle cx, jsint length, const jsval* elements)
+{
+    Context& context = Context::behind(cx);
+    JS::RootedValueVector values(context.cx());
+    for (jsint i = 0; i < length; ++i) {
+        if (!values.append(engine::fromClassic(elements[i])))
+            return nullptr;
+    }
+    return context.hold(JS::NewArrayObject(context.cx(), values));
+}
+
+const JSClass* JS_GetClass(ContextHandle, ObjectHandle obj)
+{
+    const JSObject* object = objectOf(obj);
+    const ClassAdapter* adapter = object ? ClassAdapter::of(object) : nullptr;
+    return adapter ? adapter->classic : nullptr;
+}
+
+void* JS_GetPrivate(ContextHandle, ObjectHandle obj)
+{
+    JSObject* object = engine::withPrivate(obj);
+    return object ? JS::GetMaybePtrFromReservedSlot<void>(object, engine::kPrivateSlot) : nullptr;
+}
+
+JSBool JS_SetPrivate(ContextHandle, ObjectHandle obj, void* data)
+{
+    JSObject* object = engine::withPrivate(obj);
+    if (object)
+        JS::SetReservedSlot(object, engine::kPrivateSlot, JS::PrivateValue(data));
+    return object != nullptr;
+}
+
+JSBool JS_DefineFunctions(ContextHandle cx, ObjectHandle obj, const JSFunctionSpec* methods)
+{
+    JSContext* engineCx = Context::behind(cx).cx();
+    const JS::RootedObject object(engineCx, objectOf(obj));
+    return engine::defineMethods(engineCx, object, methods);
+}
+
+JSBool JS_SetProperty(ContextHandle cx, ObjectHandle obj, const char* name, const jsval* vp)
+{
+    JSContext* engineCx = Context::behind(cx).cx();
+    const JS::RootedObject object(engineCx, objectOf(obj));
+    const JS::RootedValue value(engineCx, engine::fromClassic(*vp));
+    return ::JS_SetProperty(engineCx, object, name, value);
+}
+
+} // namespace classic

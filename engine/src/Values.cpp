@@ -1,0 +1,89 @@
+// Tagged values, numbers and strings.
+#include "Context.h"
+
+#include <js/CharacterEncoding.h>
+#include <js/Conversions.h>
+#include <js/String.h>
+#include <mozilla/FloatingPoint.h>
+
+namespace engine {
+
+jsval toClassic(Context& context, const JS::Value& value)
+{
+    using namespace classic;
+    if (value.isString())
+        return STRING_TO_JSVAL(context.hold(value).asString());
+    if (value.isNumber()) {
+        if (jsint i = 0; mozilla::NumberIsInt32(value.toNumber(), &i) && INT_FITS_IN_JSVAL(i))
+            return INT_TO_JSVAL(i);
+        return DOUBLE_TO_JSVAL(JS_NewDouble(context.handle(), value.toNumber()));
+    }
+    if (value.isBoolean())
+        return BOOLEAN_TO_JSVAL(value.toBoolean());
+    if (value.isNullOrUndefined())
+        return value.isNull() ? JSVAL_NULL : JSVAL_VOID;
+    return OBJECT_TO_JSVAL(context.hold(value).asObject());
+}
+
+} // namespace engine
+
+namespace classic {
+
+using engine::Cell;
+using engine::Context;
+using engine::ContextHandle;
+using engine::StringHandle;
+
+jsdouble* JS_NewDouble(ContextHandle cx, jsdouble d)
+{
+    Cell& cell = Context::behind(cx).hold(JS::NumberValue(JS::CanonicalizeNaN(d)));
+    cell.number = d;
+    return &cell.number;
+}
+
+StringHandle JS_NewStringCopyN(ContextHandle cx, const char* bytes, std::size_t length)
+{
+    Context& context = Context::behind(cx);
+    // Bytes that are not UTF-8, as in a file's name, become U+FFFD.
+    JS::UniqueTwoByteChars chars(JS::LossyUTF8CharsToNewTwoByteCharsZ(
+                                     context.cx(), JS::UTF8Chars(bytes, length), &length, js::MallocArena)
+                                     .get());
+    return chars ? context.hold(::JS_NewUCStringCopyN(context.cx(), chars.get(), length)) : nullptr;
+}
+
+StringHandle JS_NewUCStringCopyZ(ContextHandle cx, const jschar* chars)
+{
+    Context& context = Context::behind(cx);
+    return context.hold(::JS_NewUCStringCopyZ(context.cx(), chars));
+}
+
+StringHandle JS_ValueToString(ContextHandle cx, jsval v)
+{
+    if (JSVAL_IS_STRING(v))
+        return JSVAL_TO_STRING(v);
+    Context& context = Context::behind(cx);
+    const JS::RootedValue value(context.cx(), engine::fromClassic(v));
+    return context.hold(JS::ToString(context.cx(), value));
+}
+
+jschar* JS_GetStringChars(StringHandle str)
+{
+    Cell& cell = Cell::of(str);
+    if (!cell.chars)
+        cell.chars = JS_CopyStringCharsZ(cell.context->cx(), cell.value.toString());
+    return cell.chars.get();
+}
+
+char* JS_GetStringBytes(StringHandle str, std::size_t* length)
+{
+    Cell& cell = Cell::of(str);
+    JSContext* cx = cell.context->cx();
+    const JS::RootedString string(cx, cell.value.toString());
+    if (!cell.bytes)
+        cell.bytes = JS_EncodeStringToUTF8(cx, string);
+    if (cell.bytes && length)
+        *length = JS::GetDeflatedUTF8StringLength(JS_ASSERT_STRING_IS_LINEAR(string));
+    return cell.bytes.get();
+}
+
+} // namespace classic
