@@ -1,0 +1,142 @@
+// xmlhost: the least program that can use the plug-in. It loads libxmlparser.so, runs one script and shuts
+// the engine down.
+#include "host/Embedding.h"
+#include "host/LogControl.h"
+
+#include <CLI/CLI.hpp>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+
+namespace {
+
+enum ExitStatus { kSuccess = 0, kScriptFailed = 1, kCannotStart = 2 };
+
+struct Options {
+    std::vector<std::string> logTags;
+    bool gcStress = false;
+    std::string script;
+    std::vector<std::string> scriptArgs;
+};
+
+using Entry = JSBool (*)(JSContext*, JSObject*);
+
+// The plug-in lies beside this program, and stays loaded until the process ends.
+Entry loadPlugIn()
+{
+    const auto path = std::filesystem::read_symlink("/proc/self/exe").replace_filename("libxmlparser.so");
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* entry = library ? dlsym(library, "_Z15VnAddXMLClassesP9JSContextP8JSObject") : nullptr;
+    if (!entry)
+        throw std::runtime_error(std::string("cannot load the plug-in: ") + dlerror());
+    return reinterpret_cast<Entry>(entry);
+}
+
+std::string readScript(const std::string& path)
+{
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    std::string text;
+    std::array<char, BUFSIZ> block{};
+    while (const std::size_t count = file ? std::fread(block.data(), 1, block.size(), file.get()) : 0)
+        text.append(block.data(), count);
+    if (!file || std::ferror(file.get()))
+        throw std::system_error(errno, std::generic_category(), "cannot read " + path);
+    return text;
+}
+
+JSBool print(JSContext* cx, JSObject*, uintN argc, jsval* argv, jsval*)
+{
+    std::string line;
+    for (uintN i = 0; i < argc; ++i) {
+        JSString* text = JS_ValueToString(cx, argv[i]);
+        std::size_t length = 0;
+        const char* bytes = text ? JS_GetStringBytes(text, &length) : nullptr;
+        if (!bytes)
+            return JS_FALSE;
+        line.append(i > 0 ? " " : "").append(bytes, length);
+    }
+    if (std::cout << line << '\n' << std::flush)
+        return JS_TRUE;
+    JS_ReportError(cx, "print: cannot write to standard output");
+    return JS_FALSE;
+}
+
+JSBool gc(JSContext* cx, JSObject*, uintN, jsval*, jsval*)
+{
+    JS_GC(cx);
+    return JS_TRUE;
+}
+
+bool defineGlobals(JSContext* cx, const std::vector<std::string>& scriptArgs)
+{
+    std::vector<jsval> strings;
+    for (const std::string& argument : scriptArgs) {
+        JSString* string = JS_NewStringCopyN(cx, argument.data(), argument.size());
+        if (!string)
+            return false;
+        strings.push_back(STRING_TO_JSVAL(string));
+    }
+    const jsval array =
+        OBJECT_TO_JSVAL(JS_NewArrayObject(cx, static_cast<jsint>(strings.size()), strings.data()));
+
+    const JSFunctionSpec functions[] = {{"print", print}, {"gc", gc}, {}};
+    JSObject* global = JS_GetGlobalObject(cx);
+    return array != JSVAL_NULL && JS_SetProperty(cx, global, "scriptArgs", &array)
+           && JS_DefineFunctions(cx, global, functions);
+}
+
+ExitStatus run(const Options& options)
+{
+    for (const std::string& tag : options.logTags)
+        nLog::gSetTagActive(tag, true);
+    const std::string source = readScript(options.script);
+    const Entry addXMLClasses = loadPlugIn();
+
+    const Engine engine;
+    const UniqueContext context = JS_NewContext();
+    JSContext* cx = context.get();
+    const nJs::cJSEmbedContext embedding(cx);
+    const HandleScope scope(cx);
+    if (!defineGlobals(cx, options.scriptArgs) || !addXMLClasses(cx, JS_GetGlobalObject(cx)))
+        throw std::runtime_error("cannot add the XML classes: " + JS_TakePendingError(cx));
+
+    JS_SetGCStress(cx, options.gcStress);
+    if (jsval result = JSVAL_VOID;
+        JS_EvaluateScript(cx, source.data(), source.size(), options.script.c_str(), &result))
+        return kSuccess;
+    const std::string error = JS_TakePendingError(cx);
+    std::cerr << (error.empty() ? options.script + ": the script was ended" : error) << '\n';
+    return kScriptFailed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+try {
+    Options options;
+    CLI::App app("Runs a script that can use the XML classes.", "xmlhost");
+    app.add_option("--log", options.logTags, "Also write this tag's log records to stderr")
+        ->type_name("TAG")
+        ->allow_extra_args(false)
+        ->check(CLI::IsMember(nLog::gTagNames()));
+    app.add_flag("--gc-stress", options.gcStress, "Collect around every native call");
+    app.add_option("SCRIPT", options.script, "The script, in UTF-8")->required();
+    app.add_option("ARG", options.scriptArgs, "The script's scriptArgs");
+    app.positionals_at_end();
+    app.footer("Exit status: 0; 1 after an uncaught error; 2 if the script could not be started.");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error) == 0 ? kSuccess : kCannotStart;
+    }
+    return run(options);
+} catch (const std::exception& error) {
+    std::cerr << "xmlhost: " << error.what() << '\n';
+    return kCannotStart;
+}
