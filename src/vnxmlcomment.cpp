@@ -1,0 +1,26 @@
+// XMLCommentObject: character data with no members of its own.
+#include "vnxmlclass.h"
+
+KEEL_FILE_PROLOGUE();
+
+namespace {
+
+constexpr JSEnumerateOp VnXMLCommentEnumerate = EnumerateHook<CVnXmlParserPrivate::GetThisObject>;
+constexpr JSClass vn_XMLCommentClass = ClassRecord("XMLCommentObject", VnXMLCommentEnumerate);
+
+constexpr JSFunctionSpec xmlComment_methods[] = {{}};
+constexpr JSPropertySpec xmlComment_properties[] = {{}};
+
+} // namespace
+
+JSObject* VnCreateCommentObject(JSContext* cx, JSObject* obj, void* native, bool toDelete)
+{
+    return CreateObject(cx, obj, vn_XMLCommentClass, eCommentNode, native, toDelete);
+}
+
+JSObject* kdAddXMLCommentClass(JSContext* cx, JSObject* obj, JSObject* parentProto)
+{
+    return AddClass(cx, obj, parentProto, vn_XMLCommentClass, xmlComment_properties, xmlComment_methods);
+}
+
+KEEL_FILE_EPILOGUE();

@@ -1,0 +1,122 @@
+#include "vnxmllivelist.h"
+
+#include "vnxmlwalk.h"
+
+#include <limits>
+#include <tuple>
+
+namespace {
+
+bool Matches(const std::u16string& pattern, Text text)
+{
+    return XMLString::equals(pattern.c_str(), text) || pattern == u"*";
+}
+
+std::shared_ptr<LiveList> Share(std::weak_ptr<LiveList>& known, auto&&... arguments)
+{
+    auto list = known.lock();
+    if (!list)
+        known = list = std::make_shared<LiveList>(arguments...);
+    return list;
+}
+
+} // namespace
+
+bool ElementFilter::operator<(const ElementFilter& other) const
+{
+    return std::tie(namespaceURI, name) < std::tie(other.namespaceURI, other.name);
+}
+
+bool ElementFilter::accepts(const DOMNode* node) const
+{
+    if (node->getNodeType() != DOMNode::ELEMENT_NODE)
+        return false;
+    if (!namespaceURI)
+        return Matches(name, node->getNodeName());
+    return Matches(*namespaceURI, node->getNamespaceURI()) && Matches(name, node->getLocalName());
+}
+
+LiveList::LiveList(LiveLists& lists, const DOMNode* root, std::optional<ElementFilter> filter)
+    : m_lists(lists)
+    , m_root(root)
+    , m_filter(std::move(filter))
+{
+}
+
+LiveList::~LiveList()
+{
+    if (m_filter)
+        m_lists.m_elementLists.erase({m_root, std::move(*m_filter)});
+    else
+        m_lists.m_childLists.erase(m_root);
+}
+
+DOMNode* LiveList::item(XMLSize_t index) const
+{
+    findUpTo(index);
+    return index < m_found.size() ? m_found[index] : nullptr;
+}
+
+XMLSize_t LiveList::getLength() const
+{
+    findUpTo(std::numeric_limits<XMLSize_t>::max());
+    return m_found.size();
+}
+
+void LiveList::startOver() const
+{
+    m_found.clear();
+    m_complete = false;
+    m_elementChanges = m_lists.m_elementChanges;
+}
+
+void LiveList::findUpTo(XMLSize_t index) const
+{
+    if (m_filter && m_elementChanges != m_lists.m_elementChanges)
+        startOver();
+    while (!m_complete && m_found.size() <= index) {
+        if (DOMNode* next = after(m_found.empty() ? m_root : m_found.back()))
+            m_found.push_back(next);
+        else
+            m_complete = true;
+    }
+}
+
+DOMNode* LiveList::after(const DOMNode* previous) const
+{
+    if (!m_filter)
+        return previous == m_root ? m_root->getFirstChild() : previous->getNextSibling();
+
+    std::size_t unusedDepth = 0;
+    DOMNode* node = NextInSubtree(m_root, previous, unusedDepth);
+    while (node && !m_filter->accepts(node))
+        node = NextInSubtree(m_root, node, unusedDepth);
+    return node;
+}
+
+std::shared_ptr<LiveList> LiveLists::children(const DOMNode* parent)
+{
+    return Share(m_childLists[parent], *this, parent, std::nullopt);
+}
+
+std::shared_ptr<LiveList> LiveLists::elements(const DOMNode* root, ElementFilter filter)
+{
+    return Share(m_elementLists[{root, filter}], *this, root, filter);
+}
+
+void LiveLists::childrenChange(const DOMNode* parent)
+{
+    const auto known = m_childLists.find(parent);
+    if (const auto list = known != m_childLists.end() ? known->second.lock() : nullptr)
+        list->startOver();
+}
+
+void LiveLists::nodeMoves(const DOMNode* node, const DOMNode* newParent)
+{
+    childrenChange(node->getParentNode());
+    childrenChange(newParent);
+    if (node->getNodeType() == DOMNode::DOCUMENT_FRAGMENT_NODE)
+        childrenChange(node);
+    if (node->getNodeType() == DOMNode::ELEMENT_NODE || node->hasChildNodes())
+        elementsChange();
+}

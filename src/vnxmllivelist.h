@@ -1,0 +1,71 @@
+// Live node lists on which a loop takes linear time.
+//
+// Xerces's own lists count from the start for every item and every length. These remember what they have
+// found until the tree tells them that it has changed, and all script objects for one list share that.
+#pragma once
+
+#include "vnxmlxerces.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+class LiveLists;
+
+// Which of a node's descendants a list holds: the elements of this name. "*" matches any name or namespace.
+struct ElementFilter {
+    std::optional<std::u16string> namespaceURI; // without it, `name` is a tag name and not a local name
+    std::u16string name;
+
+    bool operator<(const ElementFilter& other) const;
+    bool accepts(const DOMNode* node) const;
+};
+
+class LiveList final : public DOMNodeList, public std::enable_shared_from_this<LiveList> {
+public:
+    // Without a filter, the list of root's children.
+    LiveList(LiveLists& lists, const DOMNode* root, std::optional<ElementFilter> filter);
+    ~LiveList() override;
+
+    DOMNode* item(XMLSize_t index) const override;
+    XMLSize_t getLength() const override;
+
+    void startOver() const;
+
+private:
+    void findUpTo(XMLSize_t index) const;
+    DOMNode* after(const DOMNode* previous) const;
+
+    LiveLists& m_lists;
+    const DOMNode* m_root;
+    std::optional<ElementFilter> m_filter;
+
+    mutable std::vector<DOMNode*> m_found;
+    mutable bool m_complete = false;
+    mutable std::uint64_t m_elementChanges = 0;
+};
+
+// The lists of one document that are in use. It must outlive them, and hear of every change of shape.
+class LiveLists {
+public:
+    std::shared_ptr<LiveList> children(const DOMNode* parent);
+    std::shared_ptr<LiveList> elements(const DOMNode* root, ElementFilter filter);
+
+    // `parent` gains or loses children, none of which is or holds an element.
+    void childrenChange(const DOMNode* parent);
+
+    // Some element is about to move or to get another name.
+    void elementsChange() { ++m_elementChanges; }
+
+    // `node` is about to go to `newParent`, or out of the tree if that is null.
+    void nodeMoves(const DOMNode* node, const DOMNode* newParent);
+
+private:
+    friend LiveList;
+
+    std::unordered_map<const DOMNode*, std::weak_ptr<LiveList>> m_childLists;
+    std::map<std::pair<const DOMNode*, ElementFilter>, std::weak_ptr<LiveList>> m_elementLists;
+    std::uint64_t m_elementChanges = 0;
+};

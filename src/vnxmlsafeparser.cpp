@@ -1,0 +1,187 @@
+#include "vnxmlsafeparser.h"
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/Wrapper4InputSource.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/util/RuntimeException.hpp>
+#include <xercesc/util/TransService.hpp>
+#include <xercesc/validators/common/ContentSpecNode.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Xerces keeps a content model as a binary tree, one level for each item of a sequence or a choice.
+bool IsTooDeep(const ContentSpecNode* model)
+{
+    std::vector<std::pair<const ContentSpecNode*, std::size_t>> pending{{model, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (depth > kMaxDepth)
+            return true;
+        if (node)
+            pending.insert(pending.end(), {{node->getFirst(), depth + 1}, {node->getSecond(), depth + 1}});
+    }
+    return false;
+}
+
+} // namespace
+
+SafeParser::SafeParser()
+    : DOMLSParserImpl(nullptr, WatchedMemory(), nullptr)
+{
+    setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler*>(this));
+    setParameter(XMLUni::fgXercesUserAdoptsDOMDocument, true);
+    setParameter(XMLUni::fgDOMElementContentWhitespace, false);
+    setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, true);
+    setParameter(XMLUni::fgXercesEntityResolver, static_cast<XMLEntityResolver*>(this));
+    setParameter(XMLUni::fgXercesSecurityManager, &m_security);
+}
+
+// A parser that kept its documents would free them a second time.
+bool SafeParser::canSetParameter(const XMLCh* name, bool value) const
+{
+    if (!value && XMLString::compareIStringASCII(name, XMLUni::fgXercesUserAdoptsDOMDocument) == 0)
+        return false;
+    return DOMLSParserImpl::canSetParameter(name, value);
+}
+
+SafeParser::Outcome SafeParser::read(std::optional<Location> document, std::size_t size, const auto& parse)
+{
+    Run run;
+    run.document = std::move(document);
+    m_run = &run;
+    addInput(size);
+
+    // Whatever happens, Xerces must forget this document: after an exception it would keep it, and a parse
+    // that fails before it begins would hand it out again.
+    const auto finish = [](SafeParser* parser) {
+        parser->m_run = nullptr;
+        parser->resetDocumentPool();
+    };
+    const std::unique_ptr<SafeParser, decltype(finish)> finisher(this);
+
+    Outcome outcome{std::unique_ptr<DOMDocument>(parse()), std::nullopt};
+    if (run.budget.isExceeded())
+        run.refusal = "too many entity expansions";
+    const std::string& reason = run.refusal.empty() ? run.error : run.refusal;
+    if (!reason.empty() && getExitOnFirstFatalError())
+        outcome.failure = reason + run.position;
+    return outcome;
+}
+
+SafeParser::Outcome SafeParser::readText(const char* utf8)
+{
+    const std::size_t size = std::strlen(utf8);
+    MemBufInputSource source(reinterpret_cast<const XMLByte*>(utf8), size, "xmlDoc");
+    source.setCopyBufToStream(false);
+    // The text has been decoded already, whatever encoding it declares.
+    source.setEncoding(XMLUni::fgUTF8EncodingString);
+    const Wrapper4InputSource input(&source, false);
+    return read(std::nullopt, size, [&] { return parse(&input); });
+}
+
+SafeParser::Outcome SafeParser::readURI(const char* uri)
+{
+    const TranscodeFromStr text(reinterpret_cast<const XMLByte*>(uri), std::strlen(uri), "UTF-8");
+    const Location document(*SourceFor(nullptr, text.str()));
+    return read(document, document.fileSize(), [&] { return parseURI(text.str()); });
+}
+
+// The limit leaves room for as many references as the input can hold, at three bytes each.
+void SafeParser::addInput(std::size_t size)
+{
+    m_run->inputSize += size;
+    const std::size_t limit = SecurityManager::ENTITY_EXPANSION_LIMIT + m_run->inputSize / 3;
+    m_security.setEntityExpansionLimit(limit);
+    getScanner()->setSecurityManager(&m_security);
+    m_run->budget.setLimit(2 * limit);
+}
+
+// The scanner takes the exception for a fatal error, and ends the parse.
+void SafeParser::refuse(std::string reason)
+{
+    m_run->refusal = std::move(reason);
+    ThrowXML(RuntimeException, XMLExcepts::Gen_UnexpectedEOF);
+}
+
+bool SafeParser::handleError(const DOMError& error)
+{
+    const bool endsParse =
+        error.getSeverity() == DOMError::DOM_SEVERITY_FATAL_ERROR
+        || (error.getSeverity() == DOMError::DOM_SEVERITY_ERROR && getValidationConstraintFatal());
+    if (endsParse && m_run->position.empty()) {
+        const DOMLocator& where = *error.getLocation();
+        m_run->error = Transcode(error.getMessage());
+        m_run->position = " (line " + std::to_string(where.getLineNumber()) + ", column "
+                          + std::to_string(where.getColumnNumber()) + ")";
+    }
+    return VnXMLDOMErrorHandler::handleError(error);
+}
+
+// Null leaves the resource to Xerces's default resolution, which opens anything unless it is disabled.
+InputSource* SafeParser::resolveEntity(XMLResourceIdentifier* resource)
+{
+    Text systemId = resource->getSystemId();
+    if (!getDisableDefaultEntityResolution() || !systemId)
+        return nullptr;
+    if (!m_run->document)
+        refuse("a text may not open '" + Transcode(systemId) + "'");
+
+    std::unique_ptr<InputSource> source = SourceFor(resource->getBaseURI(), systemId);
+    const Location location(*source);
+    if (!location.isWithinFolderOf(*m_run->document))
+        refuse("'" + Transcode(systemId) + "' lies outside the document's folder");
+
+    if (std::ranges::find(m_run->opened, location) == m_run->opened.end()) {
+        m_run->opened.push_back(location);
+        addInput(location.fileSize());
+    }
+    return source.release();
+}
+
+// A validator recurses over each content model.
+void SafeParser::elementDecl(const DTDElementDecl& declaration, bool isIgnored)
+{
+    if (getValidationScheme() != Val_Never && IsTooDeep(declaration.getContentSpec()))
+        refuse("a content model is too long to validate");
+    DOMLSParserImpl::elementDecl(declaration, isIgnored);
+}
+
+// Xerces recurses over an entity's content when it makes it read-only, and whenever it copies it.
+void SafeParser::descendInEntity()
+{
+    if (++m_run->depthInEntities > kMaxDepth)
+        refuse("an entity's content is nested too deeply");
+}
+
+void SafeParser::startEntityReference(const XMLEntityDecl& entity)
+{
+    descendInEntity();
+    DOMLSParserImpl::startEntityReference(entity);
+}
+
+void SafeParser::endEntityReference(const XMLEntityDecl& entity)
+{
+    m_run->depthInEntities -= m_run->depthInEntities > 0;
+    DOMLSParserImpl::endEntityReference(entity);
+}
+
+// For an empty element, Xerces calls endElement from here.
+void SafeParser::startElement(const XMLElementDecl& element, unsigned int uriId, const XMLCh* prefix,
+                              const RefVectorOf<XMLAttr>& attributes, XMLSize_t attributeCount, bool isEmpty,
+                              bool isRoot)
+{
+    if (m_run->depthInEntities > 0)
+        descendInEntity();
+    DOMLSParserImpl::startElement(element, uriId, prefix, attributes, attributeCount, isEmpty, isRoot);
+}
+
+void SafeParser::endElement(const XMLElementDecl& element, unsigned int uriId, bool isRoot,
+                            const XMLCh* prefix)
+{
+    m_run->depthInEntities -= m_run->depthInEntities > 0;
+    DOMLSParserImpl::endElement(element, uriId, isRoot, prefix);
+}

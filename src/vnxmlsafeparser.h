@@ -1,0 +1,62 @@
+// Xerces's load-and-save parser, made fit for untrusted XML. It tells when a parse has failed, opens only
+// what lies beside the document, bounds the expansion of entities, and refuses the few constructs on which
+// Xerces would overflow the stack.
+#pragma once
+
+#include "vndomerrorhandler.h"
+#include "vnxmllocation.h"
+#include "vnxmlmemory.h"
+
+#include <xercesc/parsers/DOMLSParserImpl.hpp>
+#include <xercesc/util/XMLEntityResolver.hpp>
+
+#include <optional>
+#include <vector>
+
+class SafeParser final : public DOMLSParserImpl, private VnXMLDOMErrorHandler, private XMLEntityResolver {
+public:
+    struct Outcome {
+        std::unique_ptr<DOMDocument> document; // after a failure: nothing, or what was read up to it
+        std::optional<std::string> failure;    // what went wrong, and where
+    };
+
+    SafeParser();
+
+    Outcome readText(const char* utf8);
+    Outcome readURI(const char* uri);
+
+    bool canSetParameter(const XMLCh* name, bool value) const override;
+
+private:
+    // What lasts for one parse.
+    struct Run {
+        std::optional<Location> document; // none for a text
+        std::vector<Location> opened;
+        std::size_t inputSize = 0;
+        ExpansionBudget budget;
+        std::size_t depthInEntities = 0;
+        std::string refusal;
+        std::string error;
+        std::string position;
+    };
+
+    Outcome read(std::optional<Location> document, std::size_t size, const auto& parse);
+    void addInput(std::size_t size);
+    [[noreturn]] void refuse(std::string reason);
+    void descendInEntity();
+
+    bool handleError(const DOMError& error) override;
+    InputSource* resolveEntity(XMLResourceIdentifier* resource) override;
+
+    void elementDecl(const DTDElementDecl& declaration, bool isIgnored) override;
+    void startEntityReference(const XMLEntityDecl& entity) override;
+    void endEntityReference(const XMLEntityDecl& entity) override;
+    void startElement(const XMLElementDecl& element, unsigned int uriId, const XMLCh* prefix,
+                      const RefVectorOf<XMLAttr>& attributes, XMLSize_t attributeCount, bool isEmpty,
+                      bool isRoot) override;
+    void endElement(const XMLElementDecl& element, unsigned int uriId, bool isRoot,
+                    const XMLCh* prefix) override;
+
+    SecurityManager m_security;
+    Run* m_run = nullptr;
+};

@@ -1,0 +1,169 @@
+#include "vnxmltree.h"
+
+#include "vnxmlwalk.h"
+
+// The public DOM does not tell whether a node is owned or read-only, nor take one out of the ID table.
+#include <xercesc/dom/impl/DOMAttrImpl.hpp>
+#include <xercesc/dom/impl/DOMCasts.hpp>
+
+#include <utility>
+
+namespace {
+
+bool IsOwned(const DOMNode* node)
+{
+    return castToNodeImpl(node)->isOwned();
+}
+
+bool IsWritable(const DOMAttr* attribute)
+{
+    return attribute && !static_cast<const DOMAttrImpl*>(attribute)->fNode.isReadOnly();
+}
+
+// Xerces gives up halfway through the read-only content of an entity, and goes on using a parsed entity
+// reference as the pattern for new ones.
+bool CanXercesRelease(const DOMNode* node)
+{
+    const DOMNode::NodeType type = node->getNodeType();
+    return type != DOMNode::ENTITY_REFERENCE_NODE && type != DOMNode::ENTITY_NODE
+           && type != DOMNode::DOCUMENT_TYPE_NODE;
+}
+
+} // namespace
+
+NodeHold::~NodeHold()
+{
+    drop();
+}
+
+void NodeHold::take(std::shared_ptr<Tree> tree, DOMNode* node, std::shared_ptr<LiveList> list)
+{
+    tree->makeRoom();
+    m_tree = std::move(tree);
+    m_list = std::move(list);
+    m_node = node;
+    linkAt(m_tree->bucketOf(node));
+    ++m_tree->m_holdCount;
+}
+
+void NodeHold::drop()
+{
+    if (!m_node)
+        return;
+    *m_linkToThis = m_next;
+    if (m_next)
+        m_next->m_linkToThis = m_linkToThis;
+    --m_tree->m_holdCount;
+    m_node = nullptr;
+    m_list.reset();
+}
+
+void NodeHold::linkAt(NodeHold*& head)
+{
+    m_next = std::exchange(head, this);
+    m_linkToThis = &head;
+    if (m_next)
+        m_next->m_linkToThis = &m_next;
+}
+
+Tree::Tree(DOMDocument* adopted)
+    : m_document(adopted)
+    , m_buckets(8)
+{
+}
+
+void Tree::release(DOMNode* node)
+{
+    if (node == m_document.get()) {
+        for (NodeHold* const& first : m_buckets) {
+            while (first)
+                first->drop();
+        }
+        m_document.reset();
+        return;
+    }
+    if (IsOwned(node))
+        throw DOMException(DOMException::INVALID_ACCESS_ERR);
+
+    bool recycle = true;
+    ForEachBelonging(node, [&](DOMNode* part, std::size_t depth) {
+        dropHoldsOn(part);
+        if (DOMAttr* attribute = AsAttribute(part))
+            static_cast<DOMAttrImpl*>(attribute)->removeAttrFromIDNodeMap();
+        recycle = recycle && depth <= kMaxDepth && CanXercesRelease(part);
+    });
+    // Nothing can reach the subtree now. If Xerces cannot take its memory back, that goes with the document.
+    if (recycle)
+        node->release();
+}
+
+void Tree::releaseIfUnreachable(DOMNode* node)
+{
+    if (IsOwned(node) || isHeld(node))
+        return;
+    bool reachable = false;
+    ForEachBelonging(node, [&](const DOMNode* part, std::size_t) { reachable = reachable || isHeld(part); });
+    if (!reachable)
+        release(node);
+}
+
+void Tree::beforeNewValue(DOMAttr* attribute)
+{
+    if (!IsWritable(attribute))
+        return;
+    m_lists.childrenChange(attribute);
+    for (DOMNode* next = attribute->getFirstChild(); next;) {
+        DOMNode* child = std::exchange(next, next->getNextSibling());
+        if (CanXercesRelease(child))
+            dropHoldsOn(child);
+        else
+            release(attribute->removeChild(child));
+    }
+}
+
+void Tree::beforeRemoval(DOMAttr* attribute)
+{
+    beforeNewValue(attribute);
+    if (IsWritable(attribute))
+        dropHoldsOn(attribute);
+}
+
+void Tree::makeRoom()
+{
+    if (m_holdCount < m_buckets.size())
+        return;
+    for (NodeHold* hold : std::exchange(m_buckets, std::vector<NodeHold*>(m_buckets.size() * 4))) {
+        while (hold) {
+            NodeHold* moved = std::exchange(hold, hold->m_next);
+            moved->linkAt(bucketOf(moved->m_node));
+        }
+    }
+}
+
+// Nodes lie some 64 bytes apart, in the order of their making, so a walk finds its buckets in the cache.
+NodeHold*& Tree::bucketOf(const DOMNode* node)
+{
+    return m_buckets[reinterpret_cast<std::uintptr_t>(node) / 64 & (m_buckets.size() - 1)];
+}
+
+bool Tree::isHeld(const DOMNode* node)
+{
+    const NodeHold* hold = bucketOf(node);
+    while (hold && hold->m_node != node)
+        hold = hold->m_next;
+    return hold != nullptr;
+}
+
+void Tree::dropHoldsOn(const DOMNode* node)
+{
+    for (NodeHold* next = bucketOf(node); next;) {
+        if (NodeHold* hold = std::exchange(next, next->m_next); hold->m_node == node)
+            hold->drop();
+    }
+}
+
+bool IsAlreadySet(DOMNode* node, const DOMNode* owner)
+{
+    const DOMAttr* attribute = AsAttribute(node);
+    return IsWritable(attribute) && attribute->getOwnerElement() == owner;
+}
