@@ -1,7 +1,5 @@
 #include "vnxmllivelist.h"
 
-#include "vnxmlwalk.h"
-
 #include <limits>
 #include <tuple>
 
@@ -75,22 +73,23 @@ void LiveList::findUpTo(XMLSize_t index) const
     if (m_filter && m_elementChanges != m_lists.m_elementChanges)
         startOver();
     while (!m_complete && m_found.size() <= index) {
-        if (DOMNode* next = after(m_found.empty() ? m_root : m_found.back()))
+        if (DOMNode* next = findNext())
             m_found.push_back(next);
         else
             m_complete = true;
     }
 }
 
-DOMNode* LiveList::after(const DOMNode* previous) const
+DOMNode* LiveList::findNext() const
 {
     if (!m_filter)
-        return previous == m_root ? m_root->getFirstChild() : previous->getNextSibling();
+        return m_found.empty() ? m_root->getFirstChild() : m_found.back()->getNextSibling();
 
-    std::size_t unusedDepth = 0;
-    DOMNode* node = NextInSubtree(m_root, previous, unusedDepth);
+    if (m_found.empty())
+        m_walk = Descendants(m_root);
+    DOMNode* node = m_walk.next();
     while (node && !m_filter->accepts(node))
-        node = NextInSubtree(m_root, node, unusedDepth);
+        node = m_walk.next();
     return node;
 }
 
@@ -113,10 +112,12 @@ void LiveLists::childrenChange(const DOMNode* parent)
 
 void LiveLists::nodeMoves(const DOMNode* node, const DOMNode* newParent)
 {
+    if (node->getNodeType() == DOMNode::ELEMENT_NODE || node->hasChildNodes())
+        elementsChange();
+    if (m_childLists.empty())
+        return;
     childrenChange(node->getParentNode());
     childrenChange(newParent);
     if (node->getNodeType() == DOMNode::DOCUMENT_FRAGMENT_NODE)
         childrenChange(node);
-    if (node->getNodeType() == DOMNode::ELEMENT_NODE || node->hasChildNodes())
-        elementsChange();
 }

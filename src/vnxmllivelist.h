@@ -4,7 +4,7 @@
 // found until the tree tells them that it has changed, and all script objects for one list share that.
 #pragma once
 
-#include "vnxmlxerces.h"
+#include "vnxmlwalk.h"
 
 #include <cstdint>
 #include <map>
@@ -36,13 +36,14 @@ public:
 
 private:
     void findUpTo(XMLSize_t index) const;
-    DOMNode* after(const DOMNode* previous) const;
+    DOMNode* findNext() const;
 
     LiveLists& m_lists;
     const DOMNode* m_root;
     std::optional<ElementFilter> m_filter;
 
     mutable std::vector<DOMNode*> m_found;
+    mutable Descendants m_walk; // with a filter: stands on the last node found
     mutable bool m_complete = false;
     mutable std::uint64_t m_elementChanges = 0;
 };

@@ -53,7 +53,7 @@ CVnXmlParserPrivate::~CVnXmlParserPrivate()
     try {
         if (m_bToDelete && GetCPPObj())
             Dispose();
-    } catch (...) { // NOLINT(bugprone-empty-catch): this runs inside the collector, where nobody can be told
+    } catch (...) { // This runs inside the collector, where nobody can be told
     }
 }
 

@@ -50,9 +50,11 @@ private:
 
 std::optional<std::u16string> Serialize(const DOMNode* node)
 {
-    RequireShallow(node);
-
+    // A generous guess saves copying the text as it grows, and room that is never touched costs nothing.
+    constexpr std::size_t kCharactersPerNode = 32;
     std::u16string text;
+    text.reserve(RequireShallow(node) * kCharactersPerNode);
+
     Output output(text);
     VnXMLDOMErrorHandler handler;
     DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(u"LS");
@@ -67,7 +69,7 @@ std::optional<std::u16string> Serialize(const DOMNode* node)
     try {
         if (serializer->write(node, destination.get()))
             return text;
-    } catch (const DOMLSException&) { // NOLINT(bugprone-empty-catch): its other way of giving up
+    } catch (const DOMLSException&) { // Its other way of giving up
     }
     return std::nullopt;
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-using namespace xercesc; // NOLINT(google-global-names-in-headers)
+using namespace xercesc;
 
 // NUL-terminated UTF-16, as both Xerces and the engine hold it.
 using Text = const XMLCh*;

@@ -4,4 +4,4 @@
 
 #include "engine/Classic.h"
 
-using namespace classic; // NOLINT(google-global-names-in-headers)
+using namespace classic;

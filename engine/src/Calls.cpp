@@ -1,10 +1,7 @@
 #include "Calls.h"
 
-#include <js/Object.h>
-
 #include <algorithm>
 #include <array>
-#include <span>
 
 namespace engine {
 namespace {
@@ -60,7 +57,7 @@ bool callNative(Context& context, classic::JSNative native, unsigned declared, O
     if (!self)
         return false;
 
-    std::array<jsval, 8> few; // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
+    std::array<jsval, 8> few;
     std::vector<jsval> many;
     const std::size_t count = std::max(args.length(), declared);
     if (2 + count > few.size())
@@ -150,7 +147,7 @@ JSObject* newMethod(JSContext* cx, const char* name, classic::JSNative native, u
 JSObject* newConstructor(JSContext* cx, const ClassAdapter& adapter, classic::JSNative native, unsigned nargs)
 {
     return newFunction(cx, adapter.name, callConstructor, nargs, JSFUN_CONSTRUCTOR, native,
-                       JS::PrivateValue(const_cast<classic::JSClass*>(adapter.classic)));
+                       JS::PrivateValue(const_cast<classic::JSClass*>(&adapter.classic)));
 }
 
 JSObject* newGetter(JSContext* cx, const char* name, classic::JSPropertyOp op)
@@ -167,44 +164,30 @@ bool callHook(JSContext*, unsigned argc, JS::Value* vp)
 {
     const JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     const ClassAdapter& adapter = *ClassAdapter::of(&args.callee());
-    Context& context = *adapter.context;
+    Context& context = adapter.context;
     return enterClassic(context, args.rval(), [&](jsval& result) {
-        return callNative(context, adapter.classic->call, 0, holdThis(context, args), args, result);
+        return callNative(context, adapter.classic.call, 0, holdThis(context, args), args, result);
     });
 }
 
 bool enumerateHook(JSContext* cx, JS::HandleObject object)
 {
     const ClassAdapter& adapter = *ClassAdapter::of(object);
-    Context& context = *adapter.context;
+    Context& context = adapter.context;
     JS::RootedValue unused(cx);
-    return !adapter.classic->enumerate || enterClassic(context, &unused, [&](jsval&) {
-        return adapter.classic->enumerate(context.handle(), context.hold(object));
+    return !adapter.classic.enumerate || enterClassic(context, &unused, [&](jsval&) {
+        return adapter.classic.enumerate(context.handle(), context.hold(object));
     });
 }
 
 bool getHook(JS::HandleObject object, classic::jsint index, JS::MutableHandleValue result)
 {
     const ClassAdapter& adapter = *ClassAdapter::of(object);
-    Context& context = *adapter.context;
+    Context& context = adapter.context;
     return enterClassic(context, result, [&](jsval& slot) {
-        return adapter.classic->getProperty(context.handle(), context.hold(object),
-                                            classic::INT_TO_JSVAL(index), &slot);
+        return adapter.classic.getProperty(context.handle(), context.hold(object),
+                                           classic::INT_TO_JSVAL(index), &slot);
     });
-}
-
-void finalizeHook(JS::GCContext*, JSObject* object)
-{
-    const ClassAdapter& adapter = *ClassAdapter::of(object);
-    if (!adapter.classic->finalize)
-        return;
-    // The collector must not trace a dying object, so this cell is in no scope.
-    Cell cell;
-    cell.value = JS::ObjectValue(*object);
-    try {
-        adapter.classic->finalize(adapter.context->handle(), cell.asObject());
-    } catch (...) { // NOLINT(bugprone-empty-catch): there is no script to tell
-    }
 }
 
 } // namespace engine

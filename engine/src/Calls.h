@@ -16,6 +16,5 @@ JSObject* newSetter(JSContext* cx, const char* name, classic::JSPropertyOp op);
 bool callHook(JSContext* cx, unsigned argc, JS::Value* vp);
 bool enumerateHook(JSContext* cx, JS::HandleObject object);
 bool getHook(JS::HandleObject object, classic::jsint index, JS::MutableHandleValue result);
-void finalizeHook(JS::GCContext* gcx, JSObject* object);
 
 } // namespace engine

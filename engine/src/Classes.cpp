@@ -1,28 +1,13 @@
-// Classes, their members and their objects.
+// Classes and their members.
 #include "Calls.h"
 #include "Indexer.h"
 
 #include <js/Array.h>
-#include <js/Object.h>
 #include <js/PropertyAndElement.h>
 #include <js/Symbol.h>
 
 namespace engine {
 namespace {
-
-constexpr std::size_t kPrivateSlot = 0;
-
-constexpr JSClassOps classOps(JSNative call)
-{
-    JSClassOps ops{};
-    ops.enumerate = enumerateHook;
-    ops.finalize = finalizeHook;
-    ops.call = call;
-    return ops;
-}
-
-constexpr JSClassOps kPlainOps = classOps(nullptr);
-constexpr JSClassOps kCallableOps = classOps(callHook);
 
 bool hasOnlySupportedHooks(const classic::JSClass& clasp)
 {
@@ -35,17 +20,10 @@ bool hasOnlySupportedHooks(const classic::JSClass& clasp)
 ClassAdapter& adapterFor(Context& context, const classic::JSClass* clasp)
 {
     for (const auto& adapter : context.classes) {
-        if (adapter->classic == clasp)
+        if (&adapter->classic == clasp)
             return *adapter;
     }
-    ClassAdapter& adapter = *context.classes.emplace_back(std::make_unique<ClassAdapter>());
-    adapter.name = clasp->name;
-    adapter.flags = JSCLASS_HAS_RESERVED_SLOTS(1) | JSCLASS_FOREGROUND_FINALIZE;
-    adapter.cOps = clasp->call ? &kCallableOps : &kPlainOps;
-    adapter.classic = clasp;
-    adapter.context = &context;
-    adapter.prototype.init(context.cx());
-    return adapter;
+    return *context.classes.emplace_back(std::make_unique<ClassAdapter>(context, *clasp));
 }
 
 unsigned attributesOf(unsigned classicFlags)
@@ -90,28 +68,12 @@ bool defineClassName(JSContext* cx, JS::HandleObject prototype, const char* name
 JSObject* newPrototype(JSContext* cx, const ClassAdapter& adapter, JSObject* parentOrNull)
 {
     JS::RootedObject parent(cx, parentOrNull ? parentOrNull : JS::GetRealmObjectPrototype(cx));
-    if (parent && adapter.classic->getProperty != classic::JS_PropertyStub)
+    if (parent && adapter.classic.getProperty != classic::JS_PropertyStub)
         parent = newIndexer(cx, parent);
-    return parent ? JS_NewObjectWithGivenProto(cx, &adapter, parent) : nullptr;
-}
-
-// The object behind a handle, if it is of a classic class with private data.
-JSObject* withPrivate(ObjectHandle handle)
-{
-    JSObject* object = objectOf(handle);
-    const ClassAdapter* adapter = object ? ClassAdapter::of(object) : nullptr;
-    return adapter && adapter->classic->flags & classic::JSCLASS_HAS_PRIVATE ? object : nullptr;
+    return parent ? newObject(adapter, parent) : nullptr;
 }
 
 } // namespace
-
-const ClassAdapter* ClassAdapter::of(const JSObject* object)
-{
-    const JSClass* clasp = JS::GetClass(object);
-    return clasp->cOps == &kPlainOps || clasp->cOps == &kCallableOps ? static_cast<const ClassAdapter*>(clasp)
-                                                                     : nullptr;
-}
-
 } // namespace engine
 
 namespace classic {
@@ -175,7 +137,7 @@ ObjectHandle JS_NewObject(ContextHandle cx, const JSClass* clasp, ObjectHandle p
     Context& context = Context::behind(cx);
     const ClassAdapter& adapter = engine::adapterFor(context, clasp);
     const JS::RootedObject prototype(context.cx(), proto ? objectOf(proto) : adapter.prototype.get());
-    return context.hold(JS_NewObjectWithGivenProto(context.cx(), &adapter, prototype));
+    return context.hold(engine::newObject(adapter, prototype));
 }
 
 ObjectHandle JS_NewArrayObject(ContextHandle cx, jsint length, const jsval* elements)
@@ -187,27 +149,6 @@ ObjectHandle JS_NewArrayObject(ContextHandle cx, jsint length, const jsval* elem
             return nullptr;
     }
     return context.hold(JS::NewArrayObject(context.cx(), values));
-}
-
-const JSClass* JS_GetClass(ContextHandle, ObjectHandle obj)
-{
-    const JSObject* object = objectOf(obj);
-    const ClassAdapter* adapter = object ? ClassAdapter::of(object) : nullptr;
-    return adapter ? adapter->classic : nullptr;
-}
-
-void* JS_GetPrivate(ContextHandle, ObjectHandle obj)
-{
-    JSObject* object = engine::withPrivate(obj);
-    return object ? JS::GetMaybePtrFromReservedSlot<void>(object, engine::kPrivateSlot) : nullptr;
-}
-
-JSBool JS_SetPrivate(ContextHandle, ObjectHandle obj, void* data)
-{
-    JSObject* object = engine::withPrivate(obj);
-    if (object)
-        JS::SetReservedSlot(object, engine::kPrivateSlot, JS::PrivateValue(data));
-    return object != nullptr;
 }
 
 JSBool JS_DefineFunctions(ContextHandle cx, ObjectHandle obj, const JSFunctionSpec* methods)

@@ -28,6 +28,12 @@ std::size_t scriptStackQuota()
     return std::min(size / 2, 2 * kMegabyte);
 }
 
+void onNurseryCollection(JSContext* cx, JS::GCNurseryProgress progress, JS::GCReason)
+{
+    if (progress == JS::GCNurseryProgress::GC_NURSERY_COLLECTION_END)
+        finalizeYoungObjects(Context::owning(cx));
+}
+
 JSContext* startContext()
 {
     // The process's first context sets up state that all share.
@@ -59,6 +65,7 @@ Context::Context()
 {
     JS_SetContextPrivate(cx(), this);
     JS_SetNativeStackQuota(cx(), scriptStackQuota());
+    JS::SetGCNurseryCollectionCallback(cx(), onNurseryCollection);
     js::SetScriptEnvironmentPreparer(cx(), &m_dropJobErrors);
     if (js::UseInternalJobQueues(cx()) && JS::InitSelfHostedCode(cx()))
         m_global = hold(

@@ -4,6 +4,7 @@
 // folder a handle is always spelled ContextHandle, ObjectHandle or StringHandle.
 #pragma once
 
+#include "Objects.h"
 #include "engine/Classic.h"
 
 #include <jsapi.h>
@@ -19,13 +20,12 @@ using ContextHandle = JSContext*;
 using ObjectHandle = JSObject*;
 using StringHandle = JSString*;
 
-class Context;
-
 // What a handle points at.
 struct alignas(8) Cell {
     double number = 0; // first, so that the handle of a double can be dereferenced
     JS::Value value;
     Context* context = nullptr;
+    Remains* dying = nullptr; // in place of the value, in the handle that a finalizer gets
     JS::UniqueTwoByteChars chars;
     JS::UniqueChars bytes;
 
@@ -66,16 +66,6 @@ private:
     std::size_t m_used = 0;
 };
 
-// SpiderMonkey's description of a classic class, in one context.
-struct ClassAdapter : JSClass {
-    const classic::JSClass* classic = nullptr;
-    Context* context = nullptr;
-    JS::PersistentRootedObject prototype;
-
-    // Null for an object that no classic class describes.
-    static const ClassAdapter* of(const JSObject* object);
-};
-
 class Context {
 public:
     Context();
@@ -114,8 +104,9 @@ public:
     unsigned requestDepth = 0;
     bool gcStress = false;
 
-    // Declared before m_cx: the last finalizers run, and need their classes, while that is destroyed.
+    // Declared before m_cx: the last finalizers run, and need these, while that is destroyed.
     std::vector<std::unique_ptr<ClassAdapter>> classes;
+    std::vector<Remains> youngObjects;
 
 private:
     // What a promise job throws has nobody to catch it. SpiderMonkey insists on somewhere to drop it.

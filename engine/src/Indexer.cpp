@@ -33,7 +33,7 @@ std::optional<classic::jsint> negativeIndex(JSLinearString* name)
 std::optional<classic::jsint> hookedIndex(JS::HandleValue receiver, JS::HandleId id)
 {
     const ClassAdapter* adapter = receiver.isObject() ? ClassAdapter::of(&receiver.toObject()) : nullptr;
-    if (!adapter || adapter->classic->getProperty == classic::JS_PropertyStub)
+    if (!adapter || adapter->classic.getProperty == classic::JS_PropertyStub)
         return std::nullopt;
     if (id.isInt() && classic::INT_FITS_IN_JSVAL(id.toInt()))
         return id.toInt();

@@ -1,0 +1,145 @@
+#include "Objects.h"
+
+#include "Calls.h"
+
+#include <js/HeapAPI.h>
+#include <js/Object.h>
+
+namespace engine {
+namespace {
+
+constexpr std::size_t kPrivateSlot = 0;
+constexpr std::size_t kYoungIndexSlot = 1;
+
+// Only while the object is in the nursery, or leaving it.
+Remains& youngEntryOf(JSObject* object)
+{
+    return ClassAdapter::of(object)
+        ->context.youngObjects[JS::GetReservedSlot(object, kYoungIndexSlot).toInt32()];
+}
+
+Remains remainsOf(JSObject* object)
+{
+    const ClassAdapter* adapter = ClassAdapter::of(object);
+    return {adapter, adapter ? JS::GetMaybePtrFromReservedSlot<void>(object, kPrivateSlot) : nullptr};
+}
+
+Remains behind(ObjectHandle handle)
+{
+    if (JSObject* object = objectOf(handle))
+        return remainsOf(object);
+    return handle && Cell::of(handle).dying ? *Cell::of(handle).dying : Remains();
+}
+
+void finalize(Remains remains) noexcept
+{
+    const classic::JSFinalizeOp hook = remains.adapter->classic.finalize;
+    if (!hook)
+        return;
+    Cell cell;
+    cell.dying = &remains;
+    try {
+        hook(remains.adapter->context.handle(), cell.asObject());
+    } catch (...) { // There is no script to tell
+    }
+}
+
+// From here on, SpiderMonkey finalizes a survivor.
+std::size_t objectMoved(JSObject* object, JSObject* old)
+{
+    if (js::gc::IsInsideNursery(old))
+        youngEntryOf(object) = {};
+    return 0;
+}
+
+constexpr JSClassOps classOps(JSNative call)
+{
+    JSClassOps ops{};
+    ops.enumerate = enumerateHook;
+    ops.finalize = [](JS::GCContext*, JSObject* object) { finalize(remainsOf(object)); };
+    ops.call = call;
+    return ops;
+}
+
+constexpr JSClassOps kPlainOps = classOps(nullptr);
+constexpr JSClassOps kCallableOps = classOps(callHook);
+constexpr js::ClassExtension kExtension{objectMoved};
+
+} // namespace
+
+ClassAdapter::ClassAdapter(Context& owner, const classic::JSClass& described)
+    : JSClass{described.name,
+              JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE | JSCLASS_SKIP_NURSERY_FINALIZE,
+              described.call ? &kCallableOps : &kPlainOps,
+              nullptr,
+              &kExtension,
+              nullptr}
+    , context(owner)
+    , classic(described)
+    , prototype(owner.cx())
+{
+}
+
+const ClassAdapter* ClassAdapter::of(const JSObject* object)
+{
+    const JSClass* clasp = JS::GetClass(object);
+    return clasp->ext == &kExtension ? static_cast<const ClassAdapter*>(clasp) : nullptr;
+}
+
+JSObject* newObject(const ClassAdapter& adapter, JS::HandleObject prototype)
+{
+    JSObject* object = JS_NewObjectWithGivenProto(adapter.context.cx(), &adapter, prototype);
+    if (object && js::gc::IsInsideNursery(object)) {
+        std::vector<Remains>& young = adapter.context.youngObjects;
+        JS::SetReservedSlot(object, kYoungIndexSlot, JS::Int32Value(static_cast<std::int32_t>(young.size())));
+        young.push_back({&adapter, nullptr});
+    }
+    return object;
+}
+
+void finalizeYoungObjects(Context& context)
+{
+    for (const Remains& remains : context.youngObjects) {
+        if (remains.adapter)
+            finalize(remains);
+    }
+    context.youngObjects.clear();
+}
+
+} // namespace engine
+
+namespace classic {
+
+using engine::ContextHandle;
+using engine::ObjectHandle;
+
+const JSClass* JS_GetClass(ContextHandle, ObjectHandle obj)
+{
+    const engine::ClassAdapter* adapter = engine::behind(obj).adapter;
+    return adapter ? &adapter->classic : nullptr;
+}
+
+void* JS_GetPrivate(ContextHandle, ObjectHandle obj)
+{
+    return engine::behind(obj).data;
+}
+
+JSBool JS_SetPrivate(ContextHandle, ObjectHandle obj, void* data)
+{
+    using namespace engine;
+    const ClassAdapter* adapter = behind(obj).adapter;
+    if (!adapter || !(adapter->classic.flags & JSCLASS_HAS_PRIVATE))
+        return JS_FALSE;
+
+    JSObject* object = objectOf(obj);
+    if (!object) {
+        Cell::of(obj).dying->data = data;
+        return JS_TRUE;
+    }
+    JS::SetReservedSlot(object, kPrivateSlot, JS::PrivateValue(data));
+    if (js::gc::IsInsideNursery(object))
+        youngEntryOf(object).data = data;
+    return JS_TRUE;
+}
+
+} // namespace classic
