@@ -1,0 +1,247 @@
+// The classic API, driven through a real context.
+#include "support/Script.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace {
+
+JSBool giveText(JSContext* cx, const std::string& text, jsval* rval)
+{
+    *rval = STRING_TO_JSVAL(JS_NewStringCopyN(cx, text.data(), text.size()));
+    return JS_TRUE;
+}
+
+std::string describe(jsval v)
+{
+    if (v == JSVAL_VOID)
+        return "void";
+    if (JSVAL_IS_INT(v))
+        return "int " + std::to_string(JSVAL_TO_INT(v));
+    if (JSVAL_IS_DOUBLE(v))
+        return "double " + std::to_string(*JSVAL_TO_DOUBLE(v));
+    if (JSVAL_IS_BOOLEAN(v))
+        return JSVAL_TO_BOOLEAN(v) ? "true" : "false";
+    if (JSVAL_IS_STRING(v))
+        return std::string("string ") + JS_GetStringBytes(JSVAL_TO_STRING(v));
+    return v == JSVAL_NULL ? "null" : "object";
+}
+
+JSBool tagOf(JSContext* cx, JSObject*, uintN, jsval* argv, jsval* rval)
+{
+    return giveText(cx, describe(argv[0]), rval);
+}
+
+JSBool giveThis(JSContext*, JSObject* obj, uintN, jsval*, jsval* rval)
+{
+    *rval = OBJECT_TO_JSVAL(obj);
+    return JS_TRUE;
+}
+
+TEST(Engine, ValuesArriveWithTheirClassicTags)
+{
+    static_assert(static_cast<std::uint32_t>(JSVAL_VOID) == 0x80000001 && JSVAL_TRUE == 0xe
+                  && JSVAL_FALSE == 6);
+    const Script script;
+    script.define("tagOf", tagOf, 1);
+    script.define("giveThis", giveThis);
+    script.define("last", [](JSContext*, JSObject*, uintN argc, jsval* argv, jsval* rval) {
+        *rval = argv[argc - 1];
+        return JS_TRUE;
+    });
+    script.expect({
+        {"tagOf()", "void"},
+        {"tagOf(null)", "null"},
+        {"tagOf(true)", "true"},
+        {"tagOf('é😀')", "string é😀"},
+        {"tagOf(Math.sqrt(2.25) * 2)", "int 3"},
+        {"tagOf(2**30 - 1)", "int 1073741823"},
+        {"tagOf(1 - 2**30)", "int -1073741823"},
+        {"tagOf(2**30)", "double 1073741824.000000"},
+        {"tagOf(-(2**30))", "double -1073741824.000000"},
+        {"tagOf(-0)", "double -0.000000"},
+        {"tagOf(Symbol())", "object"},
+        {"[-0, NaN, 0.5, 5n, Symbol(), {}, 'x', null, undefined, false].every(v => Object.is(last(v), v))",
+         "true"},
+        {"last(...Array.from({length: 1000}, (_, i) => 'n' + i))", "n999"},
+        {"giveThis.call(null) === globalThis", "true"},
+        {"giveThis.call(5) instanceof Number", "true"},
+    });
+}
+
+TEST(Engine, HandlesSurviveAMovingCollection)
+{
+    const Script script;
+    script.define("hold", [](JSContext* cx, JSObject*, uintN, jsval* argv, jsval* rval) {
+        JSString* made = JS_NewUCStringCopyZ(cx, u"made here");
+        const jschar* chars = JS_GetStringChars(JS_ValueToString(cx, argv[0]));
+        JS_GC(cx);
+        JS_ValueToString(cx, argv[1]);
+        EXPECT_EQ(std::u16string(chars), u"first");
+        const jsval all[] = {STRING_TO_JSVAL(made), argv[0], argv[2]};
+        *rval = OBJECT_TO_JSVAL(JS_NewArrayObject(cx, 3, all));
+        return JS_TRUE;
+    });
+    script.expect(
+        {{"var churn = {toString() { for (var i = 0, a; i < 1e6; i++) a = [i, 'x' + i]; return ''; }};"
+          "JSON.stringify(hold(['fi', 'rst'].join(''), churn, {young: 1}))",
+          R"(["made here","first",{"young":1}])"}});
+}
+
+TEST(Engine, EveryKindOfFailureEndsTheCall)
+{
+    const Script script;
+    script.define("report", [](JSContext* cx, JSObject*, uintN argc, jsval*, jsval*) -> JSBool {
+        JS_ReportError(cx, "%s", "100% wrong");
+        return argc > 0;
+    });
+    script.define("silent", [](JSContext*, JSObject*, uintN, jsval*, jsval*) { return JS_FALSE; });
+    script.define("unwind", [](JSContext*, JSObject*, uintN, jsval*, jsval*) -> JSBool { throw 1; });
+    script.expect({
+        {"\nreport()", "throws test.js:2: 100% wrong"},
+        {"try { report() } catch (e) { e instanceof Error && e.message }", "100% wrong"},
+        {"report('and answer true')", "throws test.js:1: 100% wrong"},
+        {"try { silent() } catch (e) { 'caught' }", "ended"},
+        {"try { unwind() } catch (e) { e.message }", "a native function ended with an exception"},
+        {"(function f() { f() })()", "throws test.js:1: InternalError: too much recursion"},
+    });
+}
+
+// A class whose private data is a number, and which tells of each that it finalizes.
+
+std::vector<std::uintptr_t> gFinalized;
+
+void noteFinalized(JSContext* cx, JSObject* obj)
+{
+    if (void* data = JS_GetPrivate(cx, obj))
+        gFinalized.push_back(reinterpret_cast<std::uintptr_t>(data));
+}
+
+JSBool getIndex(JSContext* cx, JSObject*, jsval id, jsval* vp)
+{
+    return giveText(cx, describe(id) + ' ' + describe(*vp), vp);
+}
+
+JSBool giveCallee(JSContext*, JSObject*, uintN, jsval* argv, jsval* rval)
+{
+    *rval = argv[-2];
+    return JS_TRUE;
+}
+
+const JSClass kThing{.name = "Thing",
+                     .flags = JSCLASS_HAS_PRIVATE,
+                     .getProperty = getIndex,
+                     .finalize = noteFinalized,
+                     .call = giveCallee};
+
+JSBool makeThing(JSContext* cx, JSObject*, uintN, jsval* argv, jsval* rval)
+{
+    JSObject* thing = JS_NewObject(cx, &kThing, nullptr, nullptr);
+    *rval = OBJECT_TO_JSVAL(thing);
+    return JS_SetPrivate(cx, thing, reinterpret_cast<void*>(std::intptr_t{JSVAL_TO_INT(argv[0])}));
+}
+
+// Stores nothing unless the number is odd.
+JSBool getOdd(JSContext* cx, JSObject* obj, jsval id, jsval* vp)
+{
+    if (reinterpret_cast<std::uintptr_t>(JS_GetPrivate(cx, obj)) % 2 == 1)
+        *vp = id;
+    return JS_TRUE;
+}
+
+JSBool throwValue(JSContext* cx, JSObject*, jsval, jsval* vp)
+{
+    JS_SetPendingException(cx, *vp);
+    return JS_FALSE;
+}
+
+JSObject* addThing(const Script& script, JSNative constructor = makeThing)
+{
+    const JSPropertySpec properties[] = {{"odd", 0, JSPROP_ENUMERATE | JSPROP_READONLY, getOdd, throwValue},
+                                         {"fussy", 0, JSPROP_ENUMERATE, JS_PropertyStub, throwValue},
+                                         {}};
+    const JSFunctionSpec methods[] = {{"tagOf", tagOf, 3}, {}};
+    gFinalized.clear();
+    return JS_InitClass(script.cx, script.global, nullptr, &kThing, constructor, 1, properties, methods,
+                        nullptr, nullptr);
+}
+
+TEST(Engine, ClassesLookToAScriptAsTheyAlwaysDid)
+{
+    const Script script;
+    ASSERT_TRUE(addThing(script));
+    script.expect({
+        {"var t = new Thing(1); [t instanceof Thing, Thing(1) instanceof Thing, String(t), typeof t]",
+         "true,true,[object Thing],function"},
+        {"[t.odd, Thing(2).odd === undefined, t.tagOf.length]", "odd,true,3"},
+        {"var keys = []; for (var k in t) keys.push(k); keys", "odd,fussy"},
+        {"'use strict'; t.odd = 1; t[0] = 1; [t.odd, t[0]]", "odd,int 0 void"},
+        {"try { t.fussy = 7 } catch (e) { e }", "7"},
+        {"[t['12'], t[-1]]", "int 12 void,int -1 void"},
+        {"[1.5, '01', '-0', '-01', '-', 2**30, -(2**30), 'x'].every(key => t[key] === undefined)", "true"},
+        {"t() === t && t.hasOwnProperty('odd')", "false"},
+    });
+
+    // Registered again, without a constructor. New objects follow, whatever becomes of the name.
+    ASSERT_TRUE(addThing(script, nullptr));
+    script.define("make", makeThing, 1);
+    script.expect({
+        {"var second = Thing; Thing = 5; [Thing, Object.keys(globalThis).includes('Thing')]", "5,false"},
+        {"Object.getPrototypeOf(make(1)) === second", "true"},
+        {"try { new second } catch (e) { e.name }", "TypeError"},
+    });
+}
+
+TEST(Engine, RefusesAHookThatItWouldNotCall)
+{
+    const Script script;
+    static const JSClass watcher{.name = "Watcher", .setProperty = throwValue};
+    EXPECT_FALSE(JS_InitClass(script.cx, script.global, nullptr, &watcher, nullptr, 0, nullptr, nullptr,
+                              nullptr, nullptr));
+    EXPECT_NE(JS_TakePendingError(script.cx), "");
+}
+
+TEST(Engine, EachObjectIsFinalizedOnceAndNotBeforeItDies)
+{
+    constexpr std::size_t kCount = 200'000;
+    {
+        const Script script;
+        ASSERT_TRUE(addThing(script));
+        script.evaluate("var kept = []; for (var i = 1; i <= 200000; i++) { var t = Thing(i); if (i % 100 == "
+                        "0) kept.push(t); }");
+        EXPECT_GT(gFinalized.size(), 0U) << "the nursery finalizes its own";
+        JS_GC(script.cx);
+        EXPECT_EQ(gFinalized.size(), kCount - kCount / 100);
+        EXPECT_TRUE(std::ranges::none_of(gFinalized, [](std::uintptr_t n) { return n % 100 == 0; }));
+        script.evaluate("var young = Thing(200001)");
+    }
+    EXPECT_EQ(gFinalized.size(), kCount + 1);
+    EXPECT_EQ(std::set(gFinalized.begin(), gFinalized.end()).size(), kCount + 1);
+}
+
+TEST(Engine, CollectsUnderPressureOrStressButNotInsideARequest)
+{
+    const Script script;
+    ASSERT_TRUE(addThing(script));
+    const auto finalizedAfter = [&](const char* source) {
+        script.evaluate(source);
+        return gFinalized.size();
+    };
+
+    script.evaluate("Thing(1); 0");
+    JS_BeginRequest(script.cx);
+    JS_GC(script.cx);
+    EXPECT_EQ(gFinalized.size(), 0U);
+    JS_EndRequest(script.cx);
+    EXPECT_EQ(finalizedAfter("Thing(2); 0"), 1U);
+
+    JS_updateMallocCounter(script.cx, std::size_t{1} << 30);
+    EXPECT_EQ(finalizedAfter("Thing(3); 0"), 2U);
+    EXPECT_EQ(finalizedAfter("Thing(4); 0"), 2U);
+
+    JS_SetGCStress(script.cx, true);
+    EXPECT_EQ(finalizedAfter("Thing(5); 0"), 4U);
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+// A real script context on the calling thread, for tests that run script text.
+#pragma once
+
+#include "jsclassic.h"
+
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+class Script {
+public:
+    // The text of the result, or "throws " and the error. A script that was ended gives "ended".
+    std::string evaluate(const std::string& source) const
+    {
+        const HandleScope scope(cx);
+        jsval result = JSVAL_VOID;
+        if (JS_EvaluateScript(cx, source.data(), source.size(), "test.js", &result))
+            return JS_GetStringBytes(JS_ValueToString(cx, result));
+        const std::string error = JS_TakePendingError(cx);
+        return error.empty() ? "ended" : "throws " + error;
+    }
+
+    // Each case is a script and what evaluate() gives for it.
+    void expect(std::initializer_list<std::pair<const char*, const char*>> cases) const
+    {
+        for (const auto& [source, expected] : cases)
+            EXPECT_EQ(evaluate(source), expected) << source;
+    }
+
+    void define(const char* name, JSNative native, std::uint16_t nargs = 0) const
+    {
+        const JSFunctionSpec rows[] = {{name, native, nargs}, {}};
+        ASSERT_TRUE(JS_DefineFunctions(cx, global, rows));
+    }
+
+    void set(const char* name, jsval value) const { ASSERT_TRUE(JS_SetProperty(cx, global, name, &value)); }
+
+private:
+    static UniqueContext start()
+    {
+        static const Engine engine;
+        return JS_NewContext();
+    }
+
+    UniqueContext m_context = start();
+
+public:
+    JSContext* const cx = m_context.get();
+    JSObject* const global = JS_GetGlobalObject(cx);
+};
