@@ -127,7 +127,7 @@ try {
         ->check(CLI::IsMember(nLog::gTagNames()));
     app.add_flag("--gc-stress", options.gcStress, "Collect around every native call");
     app.add_option("SCRIPT", options.script, "The script, in UTF-8")->required();
-    app.add_option("ARG", options.scriptArgs, "The script's scriptArgs");
+    const CLI::Option* arguments = app.add_option("ARG", options.scriptArgs, "The script's scriptArgs");
     app.positionals_at_end();
     app.footer("Exit status: 0; 1 after an uncaught error; 2 if the script could not be started.");
     try {
@@ -135,6 +135,8 @@ try {
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? kSuccess : kCannotStart;
     }
+    // CLI11 would split an argument of the form "[a,b]".
+    options.scriptArgs.assign(argv + argc - std::ranges::count(app.parse_order(), arguments), argv + argc);
     return run(options);
 } catch (const std::exception& error) {
     std::cerr << "xmlhost: " << error.what() << '\n';

@@ -1,0 +1,70 @@
+# The files that the scripts read. The documents lie in docs/; nothing in them may reach secret.txt,
+# outside.dtd or outside.xsd.
+file(REMOVE_RECURSE ${files})
+
+function(write_with_dtd name dtd)
+    file(WRITE ${files}/docs/${name} "<!DOCTYPE a SYSTEM '${dtd}'><a>&e;</a>")
+endfunction()
+
+function(write_with_entity name entity)
+    file(WRITE ${files}/docs/${name} "<!DOCTYPE a [<!ENTITY e SYSTEM '${entity}'>]><a>&e;</a>")
+endfunction()
+
+function(write_with_schema name schema)
+    file(WRITE ${files}/docs/${name}
+        "<a xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:noNamespaceSchemaLocation='${schema}'/>")
+endfunction()
+
+function(write_schema name content)
+    file(WRITE ${files}/${name} "<schema xmlns='http://www.w3.org/2001/XMLSchema'>${content}</schema>")
+endfunction()
+
+file(WRITE ${files}/secret.txt "secret")
+file(WRITE ${files}/docs-private/secret.txt "secret")
+file(WRITE ${files}/outside.dtd "<!ENTITY e 'secret'>")
+write_schema(outside.xsd "<element name='a' type='string' default='secret'/>")
+
+file(WRITE ${files}/docs/beside.txt "beside")
+file(WRITE "${files}/docs/grüße 日本.txt" "greetings")
+file(WRITE ${files}/docs/beside.dtd "<!ENTITY e 'beside'>")
+file(WRITE ${files}/docs/sub/below.dtd "<!ENTITY e 'below'>")
+file(WRITE ${files}/docs/sub/back.dtd "<!ENTITY e SYSTEM '../beside.txt'>")
+file(WRITE ${files}/docs/sub/escape.dtd "<!ENTITY % outside SYSTEM '../../outside.dtd'>%outside;")
+write_schema(docs/beside.xsd "<element name='a' type='string' default='beside'/>")
+write_schema(docs/escape.xsd "<include schemaLocation='../outside.xsd'/>")
+file(CREATE_LINK beside.txt ${files}/docs/inward.link SYMBOLIC)
+file(CREATE_LINK ../secret.txt ${files}/docs/outward.link SYMBOLIC)
+file(CREATE_LINK ../docs-private ${files}/docs/folder.link SYMBOLIC)
+file(CREATE_LINK docs ${files}/docs.link SYMBOLIC)
+
+string(ASCII 233 latin1_e_acute)
+file(WRITE ${files}/docs/latin1.xml "<?xml version='1.0' encoding='ISO-8859-1'?><a>${latin1_e_acute}</a>")
+file(WRITE ${files}/docs/cut-off.xml "<a><b>")
+string(REPEAT "&e;" 60000 references)
+file(WRITE ${files}/docs/references.xml "<!DOCTYPE a [<!ENTITY e 'x'>]><a>${references}</a>")
+
+write_with_dtd(dtd-beside.xml beside.dtd)
+write_with_dtd(dtd-below.xml sub/below.dtd)
+write_with_dtd(dtd-back.xml sub/back.dtd)
+write_with_dtd(dtd-absent.xml absent.dtd)
+write_with_dtd(dtd-escape.xml sub/escape.dtd)
+write_with_dtd(dtd-outside.xml ../outside.dtd)
+write_with_dtd(dtd-http.xml http://127.0.0.1:1/a.dtd)
+file(WRITE ${files}/docs/dtd-unused.xml "<!DOCTYPE a SYSTEM '../outside.dtd'><a>plain</a>")
+
+write_with_entity(grüße.xml "grüße%20日本.txt")
+write_with_entity(round-trip.xml ../docs/beside.txt)
+write_with_entity(link-inward.xml inward.link)
+write_with_entity(url-beside.xml file://${files}/docs/beside.txt)
+write_with_entity(up.xml sub/../../secret.txt)
+write_with_entity(absolute.xml ${files}/secret.txt)
+write_with_entity(sibling.xml ../docs-private/secret.txt)
+write_with_entity(link-outward.xml outward.link)
+write_with_entity(link-folder.xml folder.link/secret.txt)
+write_with_entity(url-outside.xml file://${files}/secret.txt)
+write_with_entity(url-escaped.xml file://${files}/docs/%2e%2e/secret.txt)
+write_with_entity(url-link.xml file://${files}/docs/folder.link/../secret.txt)
+
+write_with_schema(schema-beside.xml beside.xsd)
+write_with_schema(schema-outside.xml ../outside.xsd)
+write_with_schema(schema-escape.xml escape.xsd)

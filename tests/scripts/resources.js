@@ -1,0 +1,70 @@
+// Which files and URLs a document may open. The files are made by files.cmake.
+
+const [folder] = scriptArgs;
+const SCHEMA = {validate: true, 'http://apache.org/xml/features/validation/schema': true};
+const NO_DTD = {'http://apache.org/xml/features/nonvalidating/load-external-dtd': false};
+
+const textOf = (uri, features) => parserWith(features).parseURI(uri).documentElement.getTextContent();
+
+// Each document, what it holds by default, and what it holds once the parser is opened up.
+const documents = [
+    ['latin1.xml', 'é'],
+    ['dtd-beside.xml', 'beside'],
+    ['dtd-below.xml', 'below'],
+    ['dtd-back.xml', 'beside'],
+    ['grüße.xml', 'greetings'],
+    ['round-trip.xml', 'beside'],
+    ['link-inward.xml', 'beside'],
+    ['url-beside.xml', 'beside'],
+
+    ['absent.xml', failedParseURI],
+    ['cut-off.xml', failedParseURI],
+    ['dtd-absent.xml', failedParseURI],
+    ['dtd-http.xml', failedParseURI],
+
+    ...['dtd-outside', 'dtd-escape', 'up', 'absolute', 'sibling', 'link-outward', 'link-folder', 'url-outside',
+        'url-escaped', 'url-link'].map(name => [`${name}.xml`, failedParseURI, 'secret']),
+];
+
+check(documents.flatMap(([name, closed, open = closed]) => [
+    [() => textOf(`docs/${name}`), closed, name],
+    [() => textOf(`file://${folder}/docs/${name}`), closed, name],
+    [() => textOf(`${folder}/docs/${name}`, OPEN), open, name],
+]));
+
+const withEntity = '<!DOCTYPE a [<!ENTITY e SYSTEM "secret.txt">]><a>&e;</a>';
+const withDTD = '<!DOCTYPE a SYSTEM "outside.dtd"><a/>';
+const withSchema =
+    '<a xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:noNamespaceSchemaLocation="outside.xsd"/>';
+const parser = new XMLParserObject();
+const strict = parserWith({'http://apache.org/xml/features/standard-uri-conformant': true});
+
+check([
+    [() => textOf('docs.link/dtd-below.xml'), 'below'],
+    [() => textOf('docs/dtd-unused.xml'), failedParseURI],
+    [() => textOf('docs/dtd-unused.xml', NO_DTD), 'plain'],
+    [() => textOf('docs/up.xml', GO_ON), ''],
+
+    [() => textOf('docs/schema-beside.xml', SCHEMA), 'beside'],
+    [() => textOf('docs/schema-outside.xml', SCHEMA), failedParseURI],
+    [() => textOf('docs/schema-escape.xml', SCHEMA), failedParseURI],
+    [() => textOf('docs/schema-escape.xml', {...SCHEMA, ...OPEN}), 'secret'],
+
+    // A text opens nothing, not even in the working folder or beside the parser's last document.
+    [() => parse(withEntity), failedParse],
+    [() => parse(withDTD), failedParse],
+    [() => parse(withSchema, SCHEMA), failedParse],
+    [() => parser.load('docs/dtd-beside.xml'), instance('Document')],
+    [() => parser.parse(`<!DOCTYPE a SYSTEM "${folder}/docs/beside.dtd"><a/>`), failedParse],
+    [() => root(withEntity, OPEN).getTextContent(), 'secret'],
+    [() => root(withEntity, GO_ON).getTextContent(), ''],
+    [() => [root(withDTD, NO_DTD).xml, root(withSchema).nodeName], ['<a/>', 'a']],
+
+    // This parse fails before it begins. It must not hand out the document of the one before.
+    [() => {
+        globalThis.previous = strict.parse('<previous/>');
+        return strict.parseURI('no uri');
+    }, failedParseURI],
+    [() => { strict.setFeature(Object.keys(GO_ON)[0], true); return strict.parseURI('no uri'); }, null],
+    [() => { gc(); return previous.firstChild.xml; }, '<previous/>'],
+]);
