@@ -1,5 +1,6 @@
 // XMLDocumentObject: a document, with its factories and lookups.
 #include "vnxmlclass.h"
+#include "vnxmlidtable.h"
 #include "vnxmlwalk.h"
 
 KEEL_FILE_PROLOGUE();
@@ -13,6 +14,7 @@ constexpr Natives<DOMDocument> kDocument{"document", document_GetThisObject};
 // after its release. So its answer is checked.
 DOMElement* GetElementById(DOMDocument* document, Text id)
 {
+    MendIdTable(document);
     DOMElement* element = document->getElementById(id);
     const DOMNamedNodeMap* attributes = element ? element->getAttributes() : nullptr;
     for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {

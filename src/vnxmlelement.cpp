@@ -1,5 +1,6 @@
 // XMLElementObject: an element, with its attributes and the elements below it.
 #include "vnxmlclass.h"
+#include "vnxmlidtable.h"
 
 #include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 
@@ -44,6 +45,7 @@ DOMAttr* SetAttributeNode(DOMElement* element, DOMAttr* attribute)
 
 Owned<DOMAttr> RemoveAttributeNode(DOMElement* element, DOMAttr* attribute)
 {
+    MendIdTable(element->getOwnerDocument());
     return {element->removeAttributeNode(attribute)};
 }
 

@@ -23,7 +23,8 @@ public:
     {
         if (tBudget)
             tBudget->noteAllocation(size);
-        void* block = std::malloc(size);
+        // setPrefix builds a long name in a block that has no room for the final NUL.
+        void* block = std::malloc(size + sizeof(XMLCh));
         if (!block)
             throw OutOfMemoryException();
         tGrowth += malloc_usable_size(block);

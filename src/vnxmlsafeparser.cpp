@@ -1,5 +1,9 @@
 #include "vnxmlsafeparser.h"
 
+#include "vnxmlwalk.h"
+
+#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
+#include <xercesc/dom/impl/DOMEntityReferenceImpl.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
@@ -25,6 +29,16 @@ bool IsTooDeep(const ContentSpecNode* model)
             pending.insert(pending.end(), {{node->getFirst(), depth + 1}, {node->getSecond(), depth + 1}});
     }
     return false;
+}
+
+// Xerces makes a reference read-only at its end, which a fatal error can keep it from finding. A script could
+// then put the reference into an attribute inside itself, or make its content too deep to copy.
+void SealEntityReferences(DOMDocument* document)
+{
+    for (Descendants walk(document); DOMNode* node = walk.next();) {
+        if (node->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE)
+            static_cast<DOMEntityReferenceImpl*>(node)->setReadOnly(true, true);
+    }
 }
 
 } // namespace
@@ -54,16 +68,23 @@ SafeParser::Outcome SafeParser::read(std::optional<Location> document, std::size
     run.document = std::move(document);
     m_run = &run;
     addInput(size);
+    // No script can see schema type information, and with cached grammars Xerces reads it after freeing it.
+    getScanner()->setPSVIHandler(nullptr);
 
     // Whatever happens, Xerces must forget this document: after an exception it would keep it, and a parse
     // that fails before it begins would hand it out again.
     const auto finish = [](SafeParser* parser) {
+        // Xerces caches a DTD before it has read it.
+        if (parser->m_run->isDtdBroken)
+            parser->resetCachedGrammarPool();
         parser->m_run = nullptr;
         parser->resetDocumentPool();
     };
     const std::unique_ptr<SafeParser, decltype(finish)> finisher(this);
 
     Outcome outcome{std::unique_ptr<DOMDocument>(parse()), std::nullopt};
+    if (outcome.document && !run.position.empty())
+        SealEntityReferences(outcome.document.get());
     if (run.budget.isExceeded())
         run.refusal = "too many entity expansions";
     const std::string& reason = run.refusal.empty() ? run.error : run.refusal;
@@ -112,6 +133,8 @@ bool SafeParser::handleError(const DOMError& error)
     const bool endsParse =
         error.getSeverity() == DOMError::DOM_SEVERITY_FATAL_ERROR
         || (error.getSeverity() == DOMError::DOM_SEVERITY_ERROR && getValidationConstraintFatal());
+    if (endsParse && fDocument && fDocument->getDoctype() && !fDocument->getDocumentElement())
+        m_run->isDtdBroken = true;
     if (endsParse && m_run->position.empty()) {
         const DOMLocator& where = *error.getLocation();
         m_run->error = Transcode(error.getMessage());
@@ -142,12 +165,33 @@ InputSource* SafeParser::resolveEntity(XMLResourceIdentifier* resource)
     return source.release();
 }
 
-// A validator recurses over each content model.
+// A validator recurses over each content model, and a later parse may validate with a cached one.
 void SafeParser::elementDecl(const DTDElementDecl& declaration, bool isIgnored)
 {
-    if (getValidationScheme() != Val_Never && IsTooDeep(declaration.getContentSpec()))
+    const bool mayValidate = getValidationScheme() != Val_Never || getScanner()->isCachingGrammarFromParse();
+    if (mayValidate && IsTooDeep(declaration.getContentSpec()))
         refuse("a content model is too long to validate");
     DOMLSParserImpl::elementDecl(declaration, isIgnored);
+}
+
+// An enumeration that is not well-formed is left without a list of values, which a validator goes on to read.
+void SafeParser::endAttList(const DTDElementDecl& declaration)
+{
+    if (m_run->isDtdBroken && declaration.hasAttDefs()) {
+        XMLAttDefList& attributes = declaration.getAttDefList();
+        for (XMLSize_t i = 0; i < attributes.getAttDefCount(); ++i) {
+            if (XMLAttDef& attribute = attributes.getAttDef(i); !attribute.getEnumeration())
+                attribute.setEnumeration(u"");
+        }
+    }
+    DOMLSParserImpl::endAttList(declaration);
+}
+
+// After a fatal error in the root's start tag, Xerces may end an element that it never began. It would then
+// be left without a node to add to.
+bool SafeParser::hasNodeToEnd() const
+{
+    return fCurrentParent != fDocument || fDocument->getDocumentElement();
 }
 
 // Xerces recurses over an entity's content when it makes it read-only, and whenever it copies it.
@@ -166,7 +210,8 @@ void SafeParser::startEntityReference(const XMLEntityDecl& entity)
 void SafeParser::endEntityReference(const XMLEntityDecl& entity)
 {
     m_run->depthInEntities -= m_run->depthInEntities > 0;
-    DOMLSParserImpl::endEntityReference(entity);
+    if (hasNodeToEnd())
+        DOMLSParserImpl::endEntityReference(entity);
 }
 
 // For an empty element, Xerces calls endElement from here.
@@ -183,5 +228,6 @@ void SafeParser::endElement(const XMLElementDecl& element, unsigned int uriId, b
                             const XMLCh* prefix)
 {
     m_run->depthInEntities -= m_run->depthInEntities > 0;
-    DOMLSParserImpl::endElement(element, uriId, isRoot, prefix);
+    if (hasNodeToEnd())
+        DOMLSParserImpl::endElement(element, uriId, isRoot, prefix);
 }

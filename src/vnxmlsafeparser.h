@@ -35,6 +35,7 @@ private:
         std::size_t inputSize = 0;
         ExpansionBudget budget;
         std::size_t depthInEntities = 0;
+        bool isDtdBroken = false;
         std::string refusal;
         std::string error;
         std::string position;
@@ -44,11 +45,13 @@ private:
     void addInput(std::size_t size);
     [[noreturn]] void refuse(std::string reason);
     void descendInEntity();
+    bool hasNodeToEnd() const;
 
     bool handleError(const DOMError& error) override;
     InputSource* resolveEntity(XMLResourceIdentifier* resource) override;
 
     void elementDecl(const DTDElementDecl& declaration, bool isIgnored) override;
+    void endAttList(const DTDElementDecl& declaration) override;
     void startEntityReference(const XMLEntityDecl& entity) override;
     void endEntityReference(const XMLEntityDecl& entity) override;
     void startElement(const XMLElementDecl& element, unsigned int uriId, const XMLCh* prefix,

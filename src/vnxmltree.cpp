@@ -1,5 +1,6 @@
 #include "vnxmltree.h"
 
+#include "vnxmlidtable.h"
 #include "vnxmlwalk.h"
 
 // The public DOM does not tell whether a node is owned or read-only, nor take one out of the ID table.
@@ -85,6 +86,7 @@ void Tree::release(DOMNode* node)
     if (IsOwned(node))
         throw DOMException(DOMException::INVALID_ACCESS_ERR);
 
+    MendIdTable(document());
     bool recycle = true;
     ForEachBelonging(node, [&](DOMNode* part, std::size_t depth) {
         dropHoldsOn(part);
@@ -111,6 +113,7 @@ void Tree::beforeNewValue(DOMAttr* attribute)
 {
     if (!IsWritable(attribute))
         return;
+    MendIdTable(document());
     m_lists.childrenChange(attribute);
     for (DOMNode* next = attribute->getFirstChild(); next;) {
         DOMNode* child = std::exchange(next, next->getNextSibling());
