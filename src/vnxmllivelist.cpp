@@ -1,9 +1,12 @@
 #include "vnxmllivelist.h"
 
+#include <algorithm>
 #include <limits>
 #include <tuple>
 
 namespace {
+
+constexpr std::size_t kLongList = 256;
 
 bool Matches(const std::u16string& pattern, Text text)
 {
@@ -77,6 +80,8 @@ void LiveList::findUpTo(XMLSize_t index) const
             m_found.push_back(next);
         else
             m_complete = true;
+        if (m_found.size() == kLongList)
+            m_lists.keep(shared_from_this());
     }
 }
 
@@ -120,4 +125,20 @@ void LiveLists::nodeMoves(const DOMNode* node, const DOMNode* newParent)
     childrenChange(newParent);
     if (node->getNodeType() == DOMNode::DOCUMENT_FRAGMENT_NODE)
         childrenChange(node);
+}
+
+void LiveLists::nodeEnds(const DOMNode* node)
+{
+    for (auto& list : m_kept) {
+        if (list && list->root() == node)
+            list.reset();
+    }
+}
+
+void LiveLists::keep(std::shared_ptr<const LiveList> list)
+{
+    if (std::ranges::find(m_kept, list) != m_kept.end())
+        return;
+    std::shift_right(m_kept.begin(), m_kept.end(), 1);
+    m_kept.front() = std::move(list);
 }

@@ -6,6 +6,7 @@
 
 #include "vnxmlwalk.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -32,6 +33,7 @@ public:
     DOMNode* item(XMLSize_t index) const override;
     XMLSize_t getLength() const override;
 
+    const DOMNode* root() const { return m_root; }
     void startOver() const;
 
 private:
@@ -63,10 +65,19 @@ public:
     // `node` is about to go to `newParent`, or out of the tree if that is null.
     void nodeMoves(const DOMNode* node, const DOMNode* newParent);
 
+    // `node` is released, and its address may become another node's.
+    void nodeEnds(const DOMNode* node);
+
 private:
     friend LiveList;
+
+    void keep(std::shared_ptr<const LiveList> list);
 
     std::unordered_map<const DOMNode*, std::weak_ptr<LiveList>> m_childLists;
     std::map<std::pair<const DOMNode*, ElementFilter>, std::weak_ptr<LiveList>> m_elementLists;
     std::uint64_t m_elementChanges = 0;
+
+    // The last few lists that grew long. A loop that asks for its list anew at each turn holds no object on
+    // it in between, and would count it again after every collection.
+    std::array<std::shared_ptr<const LiveList>, 8> m_kept;
 };

@@ -7,13 +7,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <malloc.h>
 #include <utility>
 
 namespace {
 
+// Each entity that is open holds a reader of 160 KB.
+constexpr std::size_t kMaxEntityNesting = 256;
+constexpr std::size_t kMaxStackBytes = std::size_t{768} * 1024;
+
 thread_local std::size_t tGrowth = 0;
-thread_local ExpansionBudget* tBudget = nullptr;
+thread_local ParseBudget* tBudget = nullptr;
 
 class Watcher final : public MemoryManager {
 public:
@@ -38,6 +43,11 @@ public:
     }
 };
 
+std::uintptr_t StackPosition()
+{
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
+
 // Xerces puts a pointer to the memory manager in front of each of its objects.
 template <class T>
 std::size_t AllocationSizeOf()
@@ -59,22 +69,29 @@ std::size_t TakeMemoryGrowth()
     return std::exchange(tGrowth, 0);
 }
 
-ExpansionBudget::ExpansionBudget()
+ParseBudget::ParseBudget(const ReaderMgr& readers)
+    : m_readers(readers)
+    , m_outer(std::exchange(tBudget, this))
+    , m_stackLimit(StackPosition() - kMaxStackBytes)
 {
-    tBudget = this;
 }
 
-ExpansionBudget::~ExpansionBudget()
+ParseBudget::~ParseBudget()
 {
-    tBudget = nullptr;
+    tBudget = m_outer;
 }
 
-// For each expansion Xerces makes a stream and then a reader. The reader is unmistakable by its size, but
-// only the stream can be refused without a leak.
-void ExpansionBudget::noteAllocation(std::size_t size)
+void ParseBudget::noteAllocation(std::size_t size)
 {
+    // For each expansion Xerces makes a stream and then a reader. The reader is unmistakable by its size, but
+    // only the stream can be refused without a leak.
     if (size == AllocationSizeOf<XMLReader>())
         ++m_used;
-    if (m_used > m_limit && size == AllocationSizeOf<BinMemInputStream>() && !std::exchange(m_exceeded, true))
+    const bool expandsTooFar = size == AllocationSizeOf<BinMemInputStream>() && !m_exceeded
+                               && (m_used > m_limit || m_readers.getReaderDepth() > kMaxEntityNesting);
+    const bool recursesTooFar = StackPosition() < m_stackLimit && std::uncaught_exceptions() == 0;
+    if (expandsTooFar || recursesTooFar) {
+        m_exceeded = true;
         ThrowXML(RuntimeException, XMLExcepts::Gen_UnexpectedEOF);
+    }
 }

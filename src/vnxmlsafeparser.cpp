@@ -62,10 +62,9 @@ bool SafeParser::canSetParameter(const XMLCh* name, bool value) const
     return DOMLSParserImpl::canSetParameter(name, value);
 }
 
-SafeParser::Outcome SafeParser::read(std::optional<Location> document, std::size_t size, const auto& parse)
+SafeParser::Outcome SafeParser::read(const Location* document, std::size_t size, const auto& parse)
 {
-    Run run;
-    run.document = std::move(document);
+    Run run{document, ParseBudget(*getScanner()->getReaderMgr())};
     m_run = &run;
     addInput(size);
     // No script can see schema type information, and with cached grammars Xerces reads it after freeing it.
@@ -86,7 +85,7 @@ SafeParser::Outcome SafeParser::read(std::optional<Location> document, std::size
     if (outcome.document && !run.position.empty())
         SealEntityReferences(outcome.document.get());
     if (run.budget.isExceeded())
-        run.refusal = "too many entity expansions";
+        run.refusal = "too many entity expansions, or too deep a nesting";
     const std::string& reason = run.refusal.empty() ? run.error : run.refusal;
     if (!reason.empty() && getExitOnFirstFatalError())
         outcome.failure = reason + run.position;
@@ -101,14 +100,14 @@ SafeParser::Outcome SafeParser::readText(const char* utf8)
     // The text has been decoded already, whatever encoding it declares.
     source.setEncoding(XMLUni::fgUTF8EncodingString);
     const Wrapper4InputSource input(&source, false);
-    return read(std::nullopt, size, [&] { return parse(&input); });
+    return read(nullptr, size, [&] { return parse(&input); });
 }
 
 SafeParser::Outcome SafeParser::readURI(const char* uri)
 {
     const TranscodeFromStr text(reinterpret_cast<const XMLByte*>(uri), std::strlen(uri), "UTF-8");
     const Location document(*SourceFor(nullptr, text.str()));
-    return read(document, document.fileSize(), [&] { return parseURI(text.str()); });
+    return read(&document, document.fileSize(), [&] { return parseURI(text.str()); });
 }
 
 // The limit leaves room for as many references as the input can hold, at three bytes each.
@@ -162,7 +161,30 @@ InputSource* SafeParser::resolveEntity(XMLResourceIdentifier* resource)
         m_run->opened.push_back(location);
         addInput(location.fileSize());
     }
+    // XInclude asks for an entity too, but not from a place in the input.
+    if (resource->getResourceIdentifierType() != XMLResourceIdentifier::ExternalEntity
+        || !resource->getLocator())
+        tryOut(*source);
     return source.release();
+}
+
+// Xerces reads a schema or an included document with a plain parser of its own, and recurses over the result.
+// So a parser like this one reads it first. (Only a doctype can lead to harm, and an included text need not
+// be XML at all.)
+void SafeParser::tryOut(InputSource& source)
+{
+    SafeParser trial;
+    const Wrapper4InputSource input(&source, false);
+    const Outcome outcome =
+        trial.read(m_run->document, m_run->inputSize, [&] { return trial.parse(&input); });
+    if (!outcome.document)
+        return;
+    if (outcome.failure && outcome.document->getDoctype())
+        refuse(Transcode(source.getSystemId()) + ": " + *outcome.failure);
+    for (Descendants walk(outcome.document.get()); walk.next();) {
+        if (walk.depth() > kMaxDepth)
+            refuse(Transcode(source.getSystemId()) + " is nested too deeply");
+    }
 }
 
 // A validator recurses over each content model, and a later parse may validate with a cached one.

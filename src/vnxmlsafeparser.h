@@ -30,20 +30,21 @@ public:
 private:
     // What lasts for one parse.
     struct Run {
-        std::optional<Location> document; // none for a text
-        std::vector<Location> opened;
+        const Location* document; // null for a text
+        ParseBudget budget;
+        std::vector<Location> opened{};
         std::size_t inputSize = 0;
-        ExpansionBudget budget;
         std::size_t depthInEntities = 0;
         bool isDtdBroken = false;
-        std::string refusal;
-        std::string error;
-        std::string position;
+        std::string refusal{};  // why this class ended the parse
+        std::string error{};    // Xerces's first fatal error,
+        std::string position{}; // and where it was
     };
 
-    Outcome read(std::optional<Location> document, std::size_t size, const auto& parse);
+    Outcome read(const Location* document, std::size_t size, const auto& parse);
     void addInput(std::size_t size);
     [[noreturn]] void refuse(std::string reason);
+    void tryOut(InputSource& source);
     void descendInEntity();
     bool hasNodeToEnd() const;
 

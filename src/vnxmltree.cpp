@@ -159,6 +159,7 @@ bool Tree::isHeld(const DOMNode* node)
 
 void Tree::dropHoldsOn(const DOMNode* node)
 {
+    m_lists.nodeEnds(node);
     for (NodeHold* next = bucketOf(node); next;) {
         if (NodeHold* hold = std::exchange(next, next->m_next); hold->m_node == node)
             hold->drop();

@@ -78,3 +78,13 @@ check([
     set('new');
     return [before, children.length, children[0].data];
 }, [2, 1, 'new'], set]));
+
+// A long list outlives its objects. It must not outlive its node, whose memory the next element takes.
+check([[() => {
+    const doc = parse(`<r>${'<i/>'.repeat(300)}</r>`);
+    const lengths = node => [node.childNodes.length, node.getElementsByTagName('i').length];
+    const old = doc.documentElement, before = lengths(old);
+    doc.removeChild(old).release();
+    const next = Array.from({length: 3}, () => lengths(doc.createElementNS('u', 'next')));
+    return [before, next];
+}, [[300, 300], [[0, 0], [0, 0], [0, 0]]]]]);

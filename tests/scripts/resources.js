@@ -49,6 +49,13 @@ check([
     [() => textOf('docs/schema-outside.xml', SCHEMA), failedParseURI],
     [() => textOf('docs/schema-escape.xml', SCHEMA), failedParseURI],
     [() => textOf('docs/schema-escape.xml', {...SCHEMA, ...OPEN}), 'secret'],
+    [() => textOf('docs/schema-deep.xml', SCHEMA), failedParseURI],
+    [() => textOf('docs/schema-chain.xml', SCHEMA), failedParseURI],
+
+    [() => textOf('docs/include-beside.xml', {DoXI: true}), 'é'],
+    [() => textOf('docs/include-text.xml', {DoXI: true}), 'beside'],
+    [() => textOf('docs/include-outside.xml', {DoXI: true}), failedParseURI],
+    [() => textOf('docs/include-escape.xml', {DoXI: true}), failedParseURI],
 
     // A text opens nothing, not even in the working folder or beside the parser's last document.
     [() => parse(withEntity), failedParse],
