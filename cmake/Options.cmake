@@ -24,4 +24,9 @@ add_compile_options(
 if(XMLPARSER_SANITIZE)
     add_compile_options(-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all)
     add_link_options(-fsanitize=address,undefined)
+
+    add_library(sanitizer_defaults INTERFACE)
+    target_sources(sanitizer_defaults INTERFACE
+        $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_CURRENT_LIST_DIR}/SanitizerDefaults.cpp>)
+    link_libraries(sanitizer_defaults)
 endif()
