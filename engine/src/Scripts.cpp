@@ -5,10 +5,54 @@
 #include <js/ErrorReport.h>
 #include <js/Exception.h>
 #include <js/Printf.h>
+#include <js/Promise.h>
 #include <js/SourceText.h>
 
 #include <cstdarg>
 #include <string_view>
+#include <tuple>
+
+namespace engine {
+namespace {
+
+// Notes the promises that are rejected while nothing handles them. An async function that throws makes one.
+class Rejections {
+public:
+    explicit Rejections(JSContext* cx)
+        : m_cx(cx)
+        , m_promises(cx)
+    {
+        JS::SetPromiseRejectionTrackerCallback(cx, note, this);
+    }
+    ~Rejections() { JS::SetPromiseRejectionTrackerCallback(m_cx, nullptr); }
+
+    // Makes an error of the first that nothing has handled since, and answers whether there was one.
+    bool raiseUnhandled() const
+    {
+        for (std::size_t i = 0; i < m_promises.length(); ++i) {
+            if (!JS::GetPromiseIsHandled(m_promises[i])) {
+                const JS::RootedValue reason(m_cx, JS::GetPromiseResult(m_promises[i]));
+                JS_SetPendingException(m_cx, reason);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static void note(JSContext*, bool, JS::HandleObject promise, JS::PromiseRejectionHandlingState state,
+                     void* self)
+    {
+        if (state == JS::PromiseRejectionHandlingState::Unhandled)
+            std::ignore = static_cast<Rejections*>(self)->m_promises.append(promise);
+    }
+
+    JSContext* m_cx;
+    JS::RootedObjectVector m_promises;
+};
+
+} // namespace
+} // namespace engine
 
 namespace classic {
 
@@ -19,6 +63,7 @@ JSBool JS_EvaluateScript(ContextHandle cx, const char* bytes, std::size_t length
                          jsval* rval)
 {
     Context& context = Context::behind(cx);
+    engine::Rejections rejections(context.cx());
     JS::CompileOptions options(context.cx());
     options.setFileAndLine(filename, 1);
     JS::SourceText<mozilla::Utf8Unit> source;
@@ -27,6 +72,8 @@ JSBool JS_EvaluateScript(ContextHandle cx, const char* bytes, std::size_t length
         || !JS::Evaluate(context.cx(), options, source, &result))
         return JS_FALSE;
     js::RunJobs(context.cx());
+    if (rejections.raiseUnhandled())
+        return JS_FALSE;
     *rval = engine::toClassic(context, result);
     return JS_TRUE;
 }

@@ -104,6 +104,8 @@ TEST(Engine, EveryKindOfFailureEndsTheCall)
         {"report('and answer true')", "throws test.js:1: 100% wrong"},
         {"try { silent() } catch (e) { 'caught' }", "ended"},
         {"try { unwind() } catch (e) { e.message }", "a native function ended with an exception"},
+        {"(async () => { await 0; report() })()", "throws test.js:1: 100% wrong"},
+        {"(async () => report())().catch(() => {}); 'handled'", "handled"},
         {"(function f() { f() })()", "throws test.js:1: InternalError: too much recursion"},
     });
 }

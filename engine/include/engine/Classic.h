@@ -167,7 +167,8 @@ JSBool JS_SetProperty(JSContext* cx, JSObject* obj, const char* name, const jsva
 
 // Scripts and errors ----------------------------------------------------------------------------------
 
-// Runs UTF-8 source text in the global scope, and then the promise jobs that it has queued.
+// Runs UTF-8 source text in the global scope, and then the promise jobs that it has queued. A
+// rejected promise that nothing has handled by then is an uncaught error. Not to be called from a native.
 JSBool JS_EvaluateScript(JSContext* cx, const char* bytes, std::size_t length, const char* filename,
                          jsval* rval);
 
