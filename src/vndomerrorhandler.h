@@ -1,7 +1,7 @@
-// The error handler of parsers and serializers: it asks Xerces to go on, and does nothing else.
+// The error handler of parsers: it asks Xerces to go on, and does nothing else.
 #pragma once
 
-#include "vnxmlxerces.h"
+#include "dom/Xerces.h"
 
 class VnXMLDOMErrorHandler : public DOMErrorHandler {
 public:

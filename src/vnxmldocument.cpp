@@ -1,7 +1,7 @@
 // XMLDocumentObject: a document, with its factories and lookups.
+#include "dom/IdTable.h"
+#include "dom/Walk.h"
 #include "vnxmlclass.h"
-#include "vnxmlidtable.h"
-#include "vnxmlwalk.h"
 
 KEEL_FILE_PROLOGUE();
 

@@ -1,6 +1,6 @@
 // XMLElementObject: an element, with its attributes and the elements below it.
+#include "dom/IdTable.h"
 #include "vnxmlclass.h"
-#include "vnxmlidtable.h"
 
 #include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 

@@ -1,8 +1,8 @@
 // What the classes offer one another: their creators and registrations, and the setters of result values.
 #pragma once
 
+#include "dom/Xerces.h"
 #include "jsclassic.h"
-#include "vnxmlxerces.h"
 
 // A creator wraps `native`, which points at the class's own Xerces interface, in a new script object. It
 // gives null for null. `obj` is the object whose native found or made `native`: the two share a document.

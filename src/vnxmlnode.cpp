@@ -1,7 +1,7 @@
 // XMLNodeObject: a node of any type, and the prototype of every node class.
+#include "dom/Serializer.h"
+#include "dom/Walk.h"
 #include "vnxmlclass.h"
-#include "vnxmlserialize.h"
-#include "vnxmlwalk.h"
 
 KEEL_FILE_PROLOGUE();
 

@@ -1,6 +1,7 @@
 // XMLParserObject: the only class that a script can construct. It turns XML into documents.
+#include "dom/SafeParser.h"
+#include "vndomerrorhandler.h"
 #include "vnxmlclass.h"
-#include "vnxmlsafeparser.h"
 
 #include <stdexcept>
 
@@ -20,7 +21,8 @@ JSBool VnXMLParserCtor(JSContext* cx, JSObject* obj, uintN, jsval*, jsval* rval)
 {
     if (!XMLPlatformUtils::fgTransService)
         throw std::runtime_error("the XML parser library is not initialised");
-    DOMLSParser* parser = new (WatchedMemory()) SafeParser;
+    static VnXMLDOMErrorHandler handler;
+    DOMLSParser* parser = new (WatchedMemory()) SafeParser(handler);
     *rval = OBJECT_TO_JSVAL(VnCreateParserObject(cx, obj, parser, true));
     JS_updateMallocCounter(cx, TakeMemoryGrowth());
     return JS_TRUE;

@@ -2,8 +2,8 @@
 // owns it.
 #pragma once
 
+#include "dom/Tree.h"
 #include "jsclassic.h"
-#include "vnxmltree.h"
 
 #include <cstdint>
 

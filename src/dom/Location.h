@@ -1,7 +1,7 @@
 // Where a document, a DTD, an entity or a schema lies, in a form that tells whether one lies beside another.
 #pragma once
 
-#include "vnxmlxerces.h"
+#include "Xerces.h"
 
 #include <xercesc/sax/InputSource.hpp>
 

@@ -2,7 +2,7 @@
 // much of it there is, and it is the only place where a parse that is running away always shows.
 #pragma once
 
-#include "vnxmlxerces.h"
+#include "Xerces.h"
 
 #include <xercesc/internal/ReaderMgr.hpp>
 

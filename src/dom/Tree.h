@@ -6,7 +6,7 @@
 // That matters because Xerces uses a released node's memory for the next node that it makes.
 #pragma once
 
-#include "vnxmllivelist.h"
+#include "LiveList.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "vnxmlmemory.h"
+#include "Memory.h"
 
 #include <xercesc/internal/XMLReader.hpp>
 #include <xercesc/util/BinMemInputStream.hpp>

@@ -1,7 +1,7 @@
 // A node as XML text.
 #pragma once
 
-#include "vnxmlxerces.h"
+#include "Xerces.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "vnxmlsafeparser.h"
+#include "SafeParser.h"
 
-#include "vnxmlwalk.h"
+#include "Walk.h"
 
 #include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/dom/impl/DOMEntityReferenceImpl.hpp>
@@ -43,8 +43,9 @@ void SealEntityReferences(DOMDocument* document)
 
 } // namespace
 
-SafeParser::SafeParser()
+SafeParser::SafeParser(DOMErrorHandler& handler)
     : DOMLSParserImpl(nullptr, WatchedMemory(), nullptr)
+    , m_handler(handler)
 {
     setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler*>(this));
     setParameter(XMLUni::fgXercesUserAdoptsDOMDocument, true);
@@ -140,7 +141,7 @@ bool SafeParser::handleError(const DOMError& error)
         m_run->position = " (line " + std::to_string(where.getLineNumber()) + ", column "
                           + std::to_string(where.getColumnNumber()) + ")";
     }
-    return VnXMLDOMErrorHandler::handleError(error);
+    return m_handler.handleError(error);
 }
 
 // Null leaves the resource to Xerces's default resolution, which opens anything unless it is disabled.
@@ -173,7 +174,7 @@ InputSource* SafeParser::resolveEntity(XMLResourceIdentifier* resource)
 // be XML at all.)
 void SafeParser::tryOut(InputSource& source)
 {
-    SafeParser trial;
+    SafeParser trial(m_handler);
     const Wrapper4InputSource input(&source, false);
     const Outcome outcome =
         trial.read(m_run->document, m_run->inputSize, [&] { return trial.parse(&input); });

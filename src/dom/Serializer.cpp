@@ -1,7 +1,6 @@
-#include "vnxmlserialize.h"
+#include "Serializer.h"
 
-#include "vndomerrorhandler.h"
-#include "vnxmlwalk.h"
+#include "Walk.h"
 
 #include <xercesc/framework/XMLFormatter.hpp>
 
@@ -56,7 +55,6 @@ std::optional<std::u16string> Serialize(const DOMNode* node)
     text.reserve(RequireShallow(node) * kCharactersPerNode);
 
     Output output(text);
-    VnXMLDOMErrorHandler handler;
     DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(u"LS");
 
     const Released<DOMLSOutput> destination(implementation->createLSOutput());
@@ -64,7 +62,6 @@ std::optional<std::u16string> Serialize(const DOMNode* node)
     destination->setEncoding(XMLUni::fgUTF16EncodingString);
 
     const Released<DOMLSSerializer> serializer(implementation->createLSSerializer());
-    serializer->getDomConfig()->setParameter(XMLUni::fgDOMErrorHandler, &handler);
     serializer->setFilter(&output);
     try {
         if (serializer->write(node, destination.get()))

@@ -1,7 +1,7 @@
 // Walks over a subtree that do not recurse, however deep it is.
 #pragma once
 
-#include "vnxmlxerces.h"
+#include "Xerces.h"
 
 #include <vector>
 

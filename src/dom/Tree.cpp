@@ -1,7 +1,7 @@
-#include "vnxmltree.h"
+#include "Tree.h"
 
-#include "vnxmlidtable.h"
-#include "vnxmlwalk.h"
+#include "IdTable.h"
+#include "Walk.h"
 
 // The public DOM does not tell whether a node is owned or read-only, nor take one out of the ID table.
 #include <xercesc/dom/impl/DOMAttrImpl.hpp>

@@ -1,4 +1,4 @@
-#include "vnxmllivelist.h"
+#include "LiveList.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,5 +1,5 @@
 // Compiled without access control: the table has no public way to be read or emptied.
-#include "vnxmlidtable.h"
+#include "IdTable.h"
 
 #include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/dom/impl/DOMNodeIDMap.hpp>

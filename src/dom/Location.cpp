@@ -1,4 +1,4 @@
-#include "vnxmllocation.h"
+#include "Location.h"
 
 #include <xercesc/framework/LocalFileInputSource.hpp>
 #include <xercesc/framework/URLInputSource.hpp>

@@ -3,9 +3,8 @@
 // Xerces would overflow the stack.
 #pragma once
 
-#include "vndomerrorhandler.h"
-#include "vnxmllocation.h"
-#include "vnxmlmemory.h"
+#include "Location.h"
+#include "Memory.h"
 
 #include <xercesc/parsers/DOMLSParserImpl.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
@@ -13,14 +12,15 @@
 #include <optional>
 #include <vector>
 
-class SafeParser final : public DOMLSParserImpl, private VnXMLDOMErrorHandler, private XMLEntityResolver {
+class SafeParser final : public DOMLSParserImpl, private DOMErrorHandler, private XMLEntityResolver {
 public:
     struct Outcome {
         std::unique_ptr<DOMDocument> document; // after a failure: nothing, or what was read up to it
         std::optional<std::string> failure;    // what went wrong, and where
     };
 
-    SafeParser();
+    // `handler` hears of every error, and must outlive the parser.
+    explicit SafeParser(DOMErrorHandler& handler);
 
     Outcome readText(const char* utf8);
     Outcome readURI(const char* uri);
@@ -61,6 +61,7 @@ private:
     void endElement(const XMLElementDecl& element, unsigned int uriId, bool isRoot,
                     const XMLCh* prefix) override;
 
+    DOMErrorHandler& m_handler;
     SecurityManager m_security;
     Run* m_run = nullptr;
 };

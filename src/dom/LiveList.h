@@ -4,7 +4,7 @@
 // found until the tree tells them that it has changed, and all script objects for one list share that.
 #pragma once
 
-#include "vnxmlwalk.h"
+#include "Walk.h"
 
 #include <array>
 #include <cstdint>
