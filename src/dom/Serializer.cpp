@@ -1,16 +1,336 @@
 #include "Serializer.h"
 
-#include "Walk.h"
+#include "Escape.h"
 
 #include <xercesc/framework/XMLFormatter.hpp>
 
-#include <string_view>
+#include <deque>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace {
 
-// Collects the serializer's UTF-16 output. It also writes the CDATA sections that hold "]]>", from which
-// Xerces would drop those three characters: it splits them between "]]" and ">".
-class Output final : public XMLFormatTarget, public DOMLSSerializerFilter {
+constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
+
+// Thrown where a node holds what XML cannot express.
+struct Unwritable {};
+
+bool IsDeclaration(std::u16string_view name)
+{
+    return name.starts_with(u"xmlns") && (name.size() == 5 || name[5] == u':');
+}
+
+// The namespace prefixes in force, each element's after its ancestors'. "" is the default namespace.
+class Scope {
+public:
+    struct Binding {
+        std::u16string_view prefix;
+        std::u16string_view uri;
+        const DOMNode* writtenBefore; // the attribute that declares it, or the node that needs it
+        bool isFixed;                 // a name on this element needs it, so nothing may change it
+    };
+
+    void open() { m_starts.push_back(m_bindings.size()); }
+    void close()
+    {
+        m_bindings.resize(m_starts.back());
+        m_starts.pop_back();
+    }
+
+    // The binding of a prefix in force, or null. The default namespace is "" unless declared.
+    const Binding* find(std::u16string_view prefix) const
+    {
+        for (auto binding = m_bindings.rbegin(); binding != m_bindings.rend(); ++binding) {
+            if (binding->prefix == prefix)
+                return &*binding;
+        }
+        static constexpr Binding kNoNamespace{u"", u"", nullptr, true};
+        return prefix.empty() ? &kNoNamespace : nullptr;
+    }
+
+    // A prefix other than the default that is bound to `uri`, or null.
+    const std::u16string_view* prefixOf(std::u16string_view uri) const
+    {
+        for (auto binding = m_bindings.rbegin(); binding != m_bindings.rend(); ++binding) {
+            if (!binding->prefix.empty() && binding->uri == uri && find(binding->prefix) == &*binding)
+                return &binding->prefix;
+        }
+        return nullptr;
+    }
+
+    // Of the innermost element only.
+    Binding* here(std::u16string_view prefix)
+    {
+        for (std::size_t i = m_starts.back(); i < m_bindings.size(); ++i) {
+            if (m_bindings[i].prefix == prefix)
+                return &m_bindings[i];
+        }
+        return nullptr;
+    }
+    std::span<const Binding> here() const { return std::span(m_bindings).subspan(m_starts.back()); }
+
+    void add(const Binding& binding) { m_bindings.push_back(binding); }
+
+private:
+    std::vector<Binding> m_bindings{{u"xml", kXmlNamespace, nullptr, true}};
+    std::vector<std::size_t> m_starts;
+};
+
+// Writes the nodes that an element can hold, and a document.
+class Writer {
+public:
+    Writer(std::u16string& text, bool isXml11)
+        : m_text(text)
+        , m_isXml11(isXml11)
+    {
+    }
+
+    // Walks the subtree without recursing, however deep it is.
+    void write(const DOMNode& root)
+    {
+        std::vector<const DOMNode*> open;
+        const DOMNode* node = &root;
+        while (true) {
+            if (const DOMNode* child = start(*node)) {
+                open.push_back(node);
+                node = child;
+                continue;
+            }
+            end(*node, false);
+            while (!open.empty() && !node->getNextSibling()) {
+                node = open.back();
+                open.pop_back();
+                end(*node, true);
+            }
+            if (open.empty())
+                return;
+            node = node->getNextSibling();
+        }
+    }
+
+private:
+    // Writes what comes before the node's children, and gives the first of them to write.
+    const DOMNode* start(const DOMNode& node)
+    {
+        switch (node.getNodeType()) {
+        case DOMNode::DOCUMENT_NODE: declaration(static_cast<const DOMDocument&>(node)); break;
+        case DOMNode::ELEMENT_NODE: startTag(static_cast<const DOMElement&>(node)); break;
+        case DOMNode::TEXT_NODE: escaped(node.getNodeValue(), Place::Content); break;
+        case DOMNode::CDATA_SECTION_NODE: cdata(node.getNodeValue()); break;
+        case DOMNode::ENTITY_REFERENCE_NODE: put(u"&", node.getNodeName(), u";"); return nullptr;
+        case DOMNode::PROCESSING_INSTRUCTION_NODE:
+            instruction(node.getNodeName(), node.getNodeValue());
+            break;
+        case DOMNode::COMMENT_NODE: comment(node.getNodeValue()); break;
+        case DOMNode::DOCUMENT_TYPE_NODE: doctype(static_cast<const DOMDocumentType&>(node)); break;
+        default: break;
+        }
+        return node.getFirstChild();
+    }
+
+    void end(const DOMNode& node, bool hadChildren)
+    {
+        if (node.getNodeType() != DOMNode::ELEMENT_NODE)
+            return;
+        if (hadChildren)
+            put(u"</", node.getNodeName(), u">");
+        else
+            m_text.append(u"/>");
+        m_scope.close();
+    }
+
+    void declaration(const DOMDocument& document)
+    {
+        put(u"<?xml version=\"", document.getXmlVersion() ? document.getXmlVersion() : u"1.0",
+            u"\" encoding=\"UTF-16\" standalone=\"");
+        m_text.append(document.getXmlStandalone() ? u"yes\" ?>" : u"no\" ?>");
+    }
+
+    void doctype(const DOMDocumentType& doctype)
+    {
+        put(u"<!DOCTYPE ", doctype.getName(), u"");
+        AppendExternalId(m_text, doctype.getPublicId(), doctype.getSystemId());
+        if (Text subset = doctype.getInternalSubset(); subset && *subset)
+            put(u" [", subset, u"]");
+        m_text.push_back(u'>');
+    }
+
+    void comment(Text data)
+    {
+        const std::u16string_view text = View(data);
+        if (text.find(u"--") != text.npos || text.ends_with(u'-'))
+            throw Unwritable();
+        m_text.append(u"<!--");
+        escaped(data, Place::Literal);
+        m_text.append(u"-->");
+    }
+
+    void instruction(Text target, Text data)
+    {
+        const std::u16string_view text = View(data);
+        // The parser would take white space at the start for the gap after the target.
+        if (text.find(u"?>") != text.npos || text.find_first_of(u" \t\r\n") == 0)
+            throw Unwritable();
+        put(u"<?", target, text.empty() ? u"" : u" ");
+        escaped(data, Place::Literal);
+        m_text.append(u"?>");
+    }
+
+    // A section that holds "]]>" is split between "]]" and ">", which no section can hold.
+    void cdata(Text data)
+    {
+        std::u16string_view text = View(data);
+        do {
+            const std::size_t end = text.find(u"]]>");
+            const std::u16string_view piece = text.substr(0, end == text.npos ? end : end + 2);
+            m_text.append(u"<![CDATA[");
+            escaped(piece, Place::Literal);
+            m_text.append(u"]]>");
+            text.remove_prefix(piece.size());
+        } while (!text.empty());
+    }
+
+    void startTag(const DOMElement& element)
+    {
+        m_attributes.clear();
+        const DOMNamedNodeMap& attributes = *element.getAttributes();
+        for (XMLSize_t i = 0, count = attributes.getLength(); i < count; ++i) {
+            const auto* attribute = static_cast<const DOMAttr*>(attributes.item(i));
+            if (attribute->getSpecified()) // a default comes from the document type again
+                m_attributes.push_back({attribute, View(attribute->getName()), {}});
+        }
+        m_scope.open();
+        bindNames(element);
+
+        put(u"<", element.getNodeName(), u"");
+        declareFor(element);
+        for (const auto& [attribute, name, prefix] : m_attributes) {
+            declareFor(*attribute);
+            if (IsDeclaration(name))
+                continue;
+            m_text.push_back(u' ');
+            if (prefix.empty())
+                m_text.append(name);
+            else
+                m_text.append(prefix).append(1, u':').append(View(attribute->getLocalName()));
+            m_text.append(u"=\"");
+            for (const DOMNode* part = attribute->getFirstChild(); part; part = part->getNextSibling()) {
+                if (part->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE)
+                    put(u"&", part->getNodeName(), u";");
+                else
+                    escaped(part->getNodeValue(), Place::AttributeValue);
+            }
+            m_text.push_back(u'"');
+        }
+        if (element.getFirstChild())
+            m_text.push_back(u'>');
+    }
+
+    // Binds the prefixes that the element's names need, after those that it declares itself. A declaration
+    // that contradicts a node's own namespace gives way to it; an attribute whose prefix is taken, or that
+    // has none, gets another.
+    void bindNames(const DOMElement& element)
+    {
+        for (const Attribute& declaration : m_attributes) {
+            if (!IsDeclaration(declaration.name))
+                continue;
+            const std::u16string_view prefix =
+                declaration.name.substr(std::min<std::size_t>(declaration.name.size(), 6));
+            if (!m_scope.here(prefix))
+                m_scope.add({prefix, View(declaration.node->getValue()), declaration.node, false});
+        }
+
+        if (element.getLocalName())
+            bind(View(element.getPrefix()), View(element.getNamespaceURI()), element);
+        else if (!m_scope.here(u"")) // a name of the kind that knows no namespaces
+            bind(u"", u"", element);
+
+        for (Attribute& named : m_attributes) {
+            const std::u16string_view uri = View(named.node->getNamespaceURI());
+            if (uri.empty() || IsDeclaration(named.name))
+                continue;
+            std::u16string_view prefix = View(named.node->getPrefix());
+            const Scope::Binding* taken = m_scope.here(prefix);
+            if (prefix.empty() || (taken && taken->isFixed && taken->uri != uri)) {
+                const std::u16string_view* bound = m_scope.prefixOf(uri);
+                prefix = named.prefix = bound ? *bound : madePrefix();
+            }
+            bind(prefix, uri, *named.node);
+        }
+    }
+
+    // Fixes the prefix for this element. Its declaration goes just before the first node that needs it.
+    void bind(std::u16string_view prefix, std::u16string_view uri, const DOMNode& node)
+    {
+        if (Scope::Binding* declared = m_scope.here(prefix)) {
+            if (!declared->isFixed)
+                declared->writtenBefore = &node;
+            declared->uri = uri;
+            declared->isFixed = true;
+            return;
+        }
+        // A default namespace that an element declares for no name of its own has always been declared
+        // again by each descendant in it.
+        const Scope::Binding* bound = m_scope.find(prefix);
+        const bool isDeclared = bound && bound->uri == uri && (bound->isFixed || !prefix.empty());
+        m_scope.add({prefix, uri, isDeclared ? nullptr : &node, true});
+    }
+
+    // "ns1", "ns2" and so on: the first that is free.
+    std::u16string_view madePrefix()
+    {
+        std::u16string prefix;
+        for (unsigned n = 1; prefix.empty() || m_scope.find(prefix); ++n) {
+            prefix = u"ns";
+            for (const char digit : std::to_string(n))
+                prefix.push_back(digit);
+        }
+        return m_madePrefixes.emplace_back(std::move(prefix));
+    }
+
+    // Writes the declarations that come just before the node.
+    void declareFor(const DOMNode& node)
+    {
+        for (const Scope::Binding& binding : m_scope.here()) {
+            if (binding.writtenBefore != &node)
+                continue;
+            m_text.append(u" xmlns");
+            if (!binding.prefix.empty())
+                m_text.append(1, u':').append(binding.prefix);
+            m_text.append(u"=\"");
+            escaped(binding.uri, Place::AttributeValue);
+            m_text.push_back(u'"');
+        }
+    }
+
+    void escaped(std::u16string_view text, Place place)
+    {
+        if (!AppendEscaped(m_text, text, place, m_isXml11))
+            throw Unwritable();
+    }
+    void escaped(Text text, Place place) { escaped(View(text), place); }
+
+    void put(std::u16string_view before, Text text, std::u16string_view after)
+    {
+        m_text.append(before).append(View(text)).append(after);
+    }
+
+    std::u16string& m_text;
+    bool m_isXml11;
+    Scope m_scope;
+    // Those of the element being written that it specifies, with the prefix chosen for any of them.
+    struct Attribute {
+        const DOMAttr* node;
+        std::u16string_view name;
+        std::u16string_view prefix;
+    };
+    std::vector<Attribute> m_attributes;
+    std::deque<std::u16string> m_madePrefixes;
+};
+
+// Collects the output of Xerces's serializer, which still writes the nodes that an element cannot hold.
+class Output final : public XMLFormatTarget {
 public:
     explicit Output(std::u16string& text)
         : m_text(text)
@@ -22,51 +342,43 @@ public:
         m_text.append(reinterpret_cast<Text>(bytes), count / sizeof(XMLCh));
     }
 
-    ShowType getWhatToShow() const override { return SHOW_CDATA_SECTION; }
-
-    FilterAction acceptNode(const DOMNode* section) const override
-    {
-        constexpr std::u16string_view open = u"<![CDATA[";
-        constexpr std::u16string_view close = u"]]>";
-        std::u16string_view data = section->getNodeValue();
-        if (data.find(close) == data.npos)
-            return FILTER_ACCEPT;
-
-        while (!data.empty()) {
-            const std::size_t found = data.find(close);
-            const std::u16string_view piece = data.substr(0, found == data.npos ? found : found + 2);
-            m_text.append(open).append(piece).append(close);
-            data.remove_prefix(piece.size());
-        }
-        return FILTER_SKIP;
-    }
-
 private:
     std::u16string& m_text;
 };
+
+bool WriteWithXerces(std::u16string& text, const DOMNode* node)
+{
+    Output output(text);
+    DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(u"LS");
+    const Released<DOMLSOutput> destination(implementation->createLSOutput());
+    destination->setByteStream(&output);
+    destination->setEncoding(XMLUni::fgUTF16EncodingString);
+    const Released<DOMLSSerializer> serializer(implementation->createLSSerializer());
+    try {
+        return serializer->write(node, destination.get());
+    } catch (const DOMLSException&) { // Its other way of giving up
+        return false;
+    }
+}
 
 } // namespace
 
 std::optional<std::u16string> Serialize(const DOMNode* node)
 {
-    // A generous guess saves copying the text as it grows, and room that is never touched costs nothing.
-    constexpr std::size_t kCharactersPerNode = 32;
     std::u16string text;
-    text.reserve(RequireShallow(node) * kCharactersPerNode);
-
-    Output output(text);
-    DOMImplementation* implementation = DOMImplementationRegistry::getDOMImplementation(u"LS");
-
-    const Released<DOMLSOutput> destination(implementation->createLSOutput());
-    destination->setByteStream(&output);
-    destination->setEncoding(XMLUni::fgUTF16EncodingString);
-
-    const Released<DOMLSSerializer> serializer(implementation->createLSSerializer());
-    serializer->setFilter(&output);
-    try {
-        if (serializer->write(node, destination.get()))
-            return text;
-    } catch (const DOMLSException&) { // Its other way of giving up
+    const DOMNode::NodeType type = node->getNodeType();
+    if (type == DOMNode::ATTRIBUTE_NODE || type == DOMNode::ENTITY_NODE || type == DOMNode::NOTATION_NODE) {
+        if (!WriteWithXerces(text, node))
+            return std::nullopt;
+        return text;
     }
-    return std::nullopt;
+
+    const DOMDocument* document =
+        type == DOMNode::DOCUMENT_NODE ? static_cast<const DOMDocument*>(node) : node->getOwnerDocument();
+    try {
+        Writer(text, XMLString::equals(document->getXmlVersion(), XMLUni::fgVersion1_1)).write(*node);
+    } catch (const Unwritable&) {
+        return std::nullopt;
+    }
+    return text;
 }

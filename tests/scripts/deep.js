@@ -15,7 +15,7 @@ check([
 const DEPTH = 300000;
 const deep = deepDocument(DEPTH);
 check([
-    [() => deep.xml, thrown('Error: Internal unhandled exception in [object XMLDocumentObject].xml<getter>: unknown')],
+    [() => deep.documentElement.xml === nested(DEPTH), true],
     [() => deep.documentElement.getTextContent(), refused('node.getTextContent', 'Element')],
     [() => deep.normalize(), refused('node.normalize', 'Document')],
     [() => shallow.importNode(deep.documentElement, true), refused('document.importNode', 'Document')],

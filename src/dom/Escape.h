@@ -1,0 +1,27 @@
+// Puts text into XML so that a parser reads back the same characters.
+#pragma once
+
+#include "Xerces.h"
+
+#include <string>
+#include <string_view>
+
+// Where the text goes. Each place has its own characters that must become references.
+enum class Place {
+    Content,        // text between tags
+    AttributeValue, // in double quotes
+    EntityValue,    // an entity's replacement text, in double quotes
+    Literal,        // a comment, processing instruction or CDATA section, which can hold no reference
+};
+
+// Appends `text`, or gives false if it holds what XML cannot express there: a character that the version
+// forbids, or one that the parser would change and that no reference can stand for.
+bool AppendEscaped(std::u16string& out, std::u16string_view text, Place place, bool isXml11);
+
+// Appends ` PUBLIC "id" "system"`, ` SYSTEM "system"` or, for a notation, ` PUBLIC "id"`; or nothing.
+void AppendExternalId(std::u16string& out, Text publicId, Text systemId);
+
+inline std::u16string_view View(Text text)
+{
+    return text ? text : u"";
+}

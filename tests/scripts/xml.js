@@ -1,0 +1,146 @@
+// The xml property: text that reads back as the same tree, or undefined where XML cannot say what the tree
+// holds. Ordinary documents come out as they always have.
+
+const NO_DTD = {'http://apache.org/xml/features/nonvalidating/load-external-dtd': false};
+const isDeclaration = name => name === 'xmlns' || name.startsWith('xmlns:');
+
+// What must survive writing and reading back, one line for each node. Prefixes are left out: a writer may
+// choose them, and the declarations that bind them are its business too.
+function shape(node, depth = 0) {
+    const line = (text, children = []) =>
+        ['  '.repeat(depth) + text, ...children.map(child => shape(child, depth + 1))].join('\n');
+    const name = item => `{${item.namespaceURI ?? ''}}${item.getLocalName() ?? item.nodeName}`;
+    const all = list => Array.from({length: list.getLength()}, (_, i) => list.item(i));
+    if (node.nodeType === 10) {
+        const ids = item => `${item.getPublicId()} ${item.getSystemId()}`;
+        return [
+            line(`doctype ${node.getName()} ${ids(node)}`),
+            ...all(node.getEntities()).map(entity => shape(entity, depth + 1)
+                + ` ${ids(entity)} ${entity.getNotationName()}`),
+            ...all(node.getNotations()).map(notation => shape(notation, depth + 1) + ` ${ids(notation)}`),
+        ].join('\n');
+    }
+    const attributes = node.nodeType === 1
+        ? all(node.attributes).filter(attribute => !isDeclaration(attribute.name))
+            .map(attribute => `${name(attribute)}=${JSON.stringify(attribute.value)}`).sort()
+        : [];
+    const value = node.nodeValue === undefined ? '' : ` ${JSON.stringify(node.nodeValue)}`;
+    return line(`${node.nodeTypeString} ${name(node)}${value} ${attributes.join(' ')}`, Array.from(node.childNodes));
+}
+
+function readsBack(node, features) {
+    const text = node.xml;
+    if (text === undefined)
+        return 'undefined';
+    const document = parse(text, features);
+    const again = node.nodeType === 9 ? document : document.documentElement;
+    return shape(again) === shape(node) ? 'the same' : `${text}\nreads back as\n${shape(again)}\nnot\n${shape(node)}`;
+}
+
+const doc = parse('<r/>');
+// An element built by `steps`, inside a parent if one is given.
+const built = (steps, parent) => {
+    const element = steps();
+    if (parent)
+        parent.appendChild(element);
+    return parent || element;
+};
+const svg = () => doc.createElementNS('u', 'svg');
+
+// Namespace declarations, written once, and the prefixes that names need.
+check([
+    () => { const e = svg(); e.setAttribute('xmlns', 'u'); return e; },
+    () => { const e = svg(); e.setAttributeNS('http://www.w3.org/2000/xmlns/', 'xmlns', 'u'); return e; },
+    () => { const e = svg(); e.setAttribute('xmlns:xsi', 'X'); e.setAttributeNS('X', 'xsi:type', 't'); return e; },
+    () => { const e = svg(); e.setAttributeNS('u', 't', '1'); return e; },
+    () => { const e = svg(); e.setAttributeNS('u', 'k', '1'); e.setAttributeNS('v', 'k', '2'); return e; },
+    () => { const e = doc.createElementNS('u', 'p:a'); e.setAttributeNS('v', 'p:b', '1'); return e; },
+    () => { const e = doc.createElementNS('u', 'p:a'); e.setAttribute('xmlns:p', 'v'); return e; },
+    () => { const e = doc.createElementNS('u', 'p:a'); e.setAttributeNS('w', 'c', '2'); return e; },
+    () => {
+        const e = doc.createElementNS('u', 'p:a');
+        e.setAttributeNS('http://www.w3.org/2000/xmlns/', 'xmlns:p', 'v');
+        e.setAttributeNS('http://www.w3.org/XML/1998/namespace', 'xml:lang', 'en');
+        return e;
+    },
+    () => {
+        const r = root('<p:r xmlns:p="u" xmlns="d"/>');
+        r.appendChild(r.getOwnerDocument().createElementNS('', 'c'));
+        r.appendChild(r.getOwnerDocument().createElementNS('d', 'c'));
+        return r;
+    },
+    () => {
+        const r = root('<r xmlns:p="u" xmlns:q="v"/>');
+        const c = r.getOwnerDocument().createElementNS('u', 'c');
+        c.setAttributeNS('u', 'k', '1');
+        c.setAttributeNS('w', 'q:k', '2');
+        r.appendChild(c);
+        return r;
+    },
+    () => { const r = root('<p:a xmlns:p="u" p:k="1"><p:b/></p:a>'); r.setPrefix('q'); return r; },
+].map(steps => [() => readsBack(steps()), 'the same', steps]));
+
+// Declarations that a script wrote on an element made without a namespace stand as they are.
+check([
+    [() => built(() => { const b = doc.createElement('b'); b.setAttribute('xmlns', 'u'); return b; },
+        doc.createElementNS('d', 'p')).xml, '<p xmlns="d"><b xmlns="u"/></p>'],
+    [() => built(() => doc.createElement('b'), doc.createElementNS('d', 'p')).xml, '<p xmlns="d"><b xmlns=""/></p>'],
+    [() => { const b = doc.createElement('b'); b.setAttribute('xmlns:p', 'v'); b.setAttributeNS(
+        'http://www.w3.org/2000/xmlns/', 'xmlns:p', 'w'); return b.xml; }, '<b xmlns:p="w"/>'],
+]);
+
+// Text that would become markup, or change as it is read, cannot be written.
+const inElement = node => built(() => node, doc.createElement('a'));
+check([
+    ...['--><x/><!--', 'a--b', 'a-', '-', 'a\rb'].map(data => doc.createComment(data)),
+    ...['a?>b', '?>', ' d', '\td'].map(data => doc.createProcessingInstruction('t', data)),
+    ...['a\x01', 'a\rb'].map(data => doc.createCDATASection(data)),
+    doc.createTextNode('\ud800'),
+].flatMap(node => [
+    [() => node.xml, undefined, JSON.stringify(node.nodeValue)],
+    [() => inElement(node).xml, undefined, JSON.stringify(node.nodeValue)],
+]));
+
+// XML 1.1 reads its line ends and control characters right only from references.
+const v11 = parse('<?xml version="1.1"?><a/>');
+check([
+    () => { v11.documentElement.appendChild(v11.createTextNode('\x85 \u2028 \r \x01 \x7f')); return v11; },
+    () => { v11.documentElement.setAttribute('k', '\x85\u2028\r\x01'); return v11; },
+    () => inElement(doc.createComment('\x85')), // in XML 1.0, an ordinary character
+].map(steps => [() => readsBack(steps(), NO_DTD), 'the same', steps]));
+check([
+    [() => v11.createComment('\x85').xml, undefined],
+    [() => v11.createProcessingInstruction('t', '\u2028').xml, undefined],
+    [() => v11.createCDATASection('\x01').xml, undefined],
+]);
+
+// Ordinary documents, byte for byte as they have always been written.
+const DECLARATION = '<?xml version="1.0" encoding="UTF-16" standalone="no" ?>';
+check([
+    [() => parse('<p:r xmlns:p="u" xmlns="d" k="1"><c><e/></c><p:d xmlns:p="v"/></p:r>').xml,
+     DECLARATION + '<p:r xmlns:p="u" k="1" xmlns="d"><c xmlns="d"><e/></c><p:d xmlns:p="v"/></p:r>'],
+    [() => root('<r xmlns:p="u" p:k="1" b="2" xmlns="d" a="3"><x:s xmlns:x="w" xmlns:y="v" y:k=""/></r>').xml,
+     '<r xmlns="d" a="3" b="2" xmlns:p="u" p:k="1"><x:s xmlns:x="w" xmlns:y="v" y:k=""/></r>'],
+    [() => parse(`<?xml version="1.0" standalone="yes"?><!DOCTYPE a [
+        <!ELEMENT a (#PCDATA|b)*> <!--c--> <?pi data?>
+        <!ATTLIST a k CDATA #IMPLIED j (x|y) "x" i ID #IMPLIED f CDATA #FIXED "v">
+        <!ENTITY e "it's &quot;&amp;amp;"> <!NOTATION n PUBLIC "np" "ns">
+    ]><a i="1">&e;</a>`).xml, '<?xml version="1.0" encoding="UTF-16" standalone="yes" ?><!DOCTYPE a [\n        '
+        + '<!ELEMENT a (#PCDATA|b)*> <!-- c --> <?pi data?>\n        <!ATTLIST a k CDATA #IMPLIED j (x|y) "x" '
+        + 'i ID #IMPLIED f CDATA #FIXED "v">\n        <!ENTITY e "it\'s &quot;&amp;amp;"> '
+        + '<!NOTATION n PUBLIC "np" "ns">\n    ]><a i="1">&e;</a>'],
+    [() => parse('<!DOCTYPE a PUBLIC "p" "s.dtd"><a/>', NO_DTD).xml, DECLARATION + '<!DOCTYPE a PUBLIC "p" "s.dtd"><a/>'],
+    [() => { const a = doc.createElementNS('u', 'p:a'); a.setAttributeNS('v', 'q:b', '1');
+        for (const [uri, name] of [['u', 'p:b'], ['u', 'b'], ['v', 'p:c']])
+            a.appendChild(doc.createElementNS(uri, name));
+        a.appendChild(doc.createElement('x'));
+        return a.xml; }, '<p:a xmlns:p="u" xmlns:q="v" q:b="1"><p:b/><b xmlns="u"/><p:c xmlns:p="v"/><x/></p:a>'],
+    [() => { const a = doc.createElement('a'); a.setAttribute('k', '<>&"\'\t\n\r');
+        a.appendChild(doc.createTextNode('<>&"\'\t\n\r]]>'));
+        return a.xml; }, '<a k="&lt;>&amp;&quot;\'&#x9;&#xA;&#xD;">&lt;&gt;&amp;"\'\t\n&#xD;]]&gt;</a>'],
+]);
+
+// No slower for a node with many siblings: in quadratic time this would far outlast the test's time limit.
+check([
+    [() => parse(`<a>${'<!--c-->'.repeat(200000)}</a>`).documentElement.xml.length, 7 + 200000 * 8],
+]);
