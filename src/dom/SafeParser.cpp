@@ -53,6 +53,7 @@ SafeParser::SafeParser(DOMErrorHandler& handler)
     setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, true);
     setParameter(XMLUni::fgXercesEntityResolver, static_cast<XMLEntityResolver*>(this));
     setParameter(XMLUni::fgXercesSecurityManager, &m_security);
+    getScanner()->setDocTypeHandler(&m_subset);
 }
 
 // A parser that kept its documents would free them a second time.

@@ -3,6 +3,7 @@
 // Xerces would overflow the stack.
 #pragma once
 
+#include "InternalSubset.h"
 #include "Location.h"
 #include "Memory.h"
 
@@ -64,4 +65,5 @@ private:
     DOMErrorHandler& m_handler;
     SecurityManager m_security;
     Run* m_run = nullptr;
+    InternalSubset m_subset{*this};
 };

@@ -89,6 +89,36 @@ check([
         'http://www.w3.org/2000/xmlns/', 'xmlns:p', 'w'); return b.xml; }, '<b xmlns:p="w"/>'],
 ]);
 
+// The internal subset, in the document's xml and from getInternalSubset(): each declaration reads back as
+// itself. A document must not be able to forge another through it.
+const subsets = [
+    [`<!ENTITY e '<b c="1"/>'>`, '<a>&e;</a>'],
+    ['<!ENTITY e "100&#37;">', '<a>&e;</a>'],
+    ['<!ENTITY e "&#38;#60;b/>">', '<a>&e;</a>'],
+    ['<!ENTITY e "&#38;amp; &amp; &#34;&#39;&#13;">', '<a>&e;</a>'],
+    ['<!ATTLIST a k CDATA "R&amp;D &lt;&#34;&#9;&#10;&#13;">', '<a/>'],
+    ['<!ENTITY g PUBLIC "gp" "g.txt"><!ENTITY f SYSTEM \'q"s\'>', '<a/>'],
+    ['<!NOTATION n PUBLIC "np"><!NOTATION m SYSTEM "ms"><!ENTITY u PUBLIC "up" "u" NDATA n>', '<a/>'],
+    ['<!NOTATION n SYSTEM "s"><!NOTATION m SYSTEM "t"><!ATTLIST a k NOTATION (n|m) "m">', '<a/>'],
+    ['<!ENTITY % pe "x"><!ENTITY pe "general">', '<a>&pe;</a>'],
+    [`<!ENTITY % pe "<!ENTITY x '&#34;y&#38;#37;'>"> %pe;`, '<a>&x;</a>'],
+    [`<!ENTITY e '">]><a>forged</a><?x '>`, '<a>harmless</a><?y ?>'],
+];
+check(subsets.flatMap(([subset, body]) => {
+    const original = parse(`<!DOCTYPE a [${subset}]>${body}`, NO_DTD);
+    const fromSubset = () => parse(`<!DOCTYPE a [${original.getDoctype().getInternalSubset()}]>${body}`, NO_DTD);
+    return [
+        [() => readsBack(original, NO_DTD), 'the same', subset],
+        [() => shape(fromSubset()) === shape(original), true, subset],
+    ];
+}));
+check([
+    [() => parse(parse(`<!DOCTYPE a [${subsets.at(-1)[0]}]>${subsets.at(-1)[1]}`).xml).documentElement
+        .getTextContent(), 'harmless'],
+    [() => parse('<!DOCTYPE a [<!ENTITY % pe "x"><!ENTITY pe "g">]><a/>').getDoctype().getInternalSubset(),
+     '<!ENTITY % pe "x"><!ENTITY pe "g">'],
+]);
+
 // Text that would become markup, or change as it is read, cannot be written.
 const inElement = node => built(() => node, doc.createElement('a'));
 check([
@@ -106,6 +136,7 @@ const v11 = parse('<?xml version="1.1"?><a/>');
 check([
     () => { v11.documentElement.appendChild(v11.createTextNode('\x85 \u2028 \r \x01 \x7f')); return v11; },
     () => { v11.documentElement.setAttribute('k', '\x85\u2028\r\x01'); return v11; },
+    () => parse('<?xml version="1.1"?><!DOCTYPE a [<!ENTITY e "a&#x85;b&#38;#x1;">]><a>&e;</a>', NO_DTD),
     () => inElement(doc.createComment('\x85')), // in XML 1.0, an ordinary character
 ].map(steps => [() => readsBack(steps(), NO_DTD), 'the same', steps]));
 check([

@@ -1,0 +1,137 @@
+// Compiled without access control: a document type has no public way to be given its internal subset.
+#include "InternalSubset.h"
+
+#include <xercesc/dom/impl/DOMDocumentTypeImpl.hpp>
+#include <xercesc/validators/DTD/DTDAttDef.hpp>
+#include <xercesc/validators/DTD/DTDElementDecl.hpp>
+#include <xercesc/validators/DTD/DTDEntityDecl.hpp>
+
+#include <algorithm>
+
+void InternalSubset::startIntSubset()
+{
+    m_next.startIntSubset();
+    m_text.clear();
+    m_isReading = true;
+    m_isXml11 = XMLString::equals(m_parser.getDocument()->getXmlVersion(), XMLUni::fgVersion1_1);
+}
+
+// Takes the place of the text that the parser has just given the document type.
+void InternalSubset::endIntSubset()
+{
+    m_next.endIntSubset();
+    m_isReading = false;
+    if (DOMDocumentType* doctype = m_parser.getDocument()->getDoctype())
+        static_cast<DOMDocumentTypeImpl*>(doctype)->setInternalSubset(m_text.c_str());
+}
+
+void InternalSubset::resetDocType()
+{
+    m_next.resetDocType();
+    m_isReading = false;
+}
+
+// A comment gets a space on each side, as it always has.
+void InternalSubset::doctypeComment(const XMLCh* comment)
+{
+    m_next.doctypeComment(comment);
+    if (m_isReading)
+        m_text.append(u"<!-- ").append(View(comment)).append(u" -->");
+}
+
+void InternalSubset::doctypePI(const XMLCh* target, const XMLCh* data)
+{
+    m_next.doctypePI(target, data);
+    if (m_isReading)
+        m_text.append(u"<?").append(View(target)).append(1, u' ').append(View(data)).append(u"?>");
+}
+
+void InternalSubset::doctypeWhitespace(const XMLCh* chars, XMLSize_t length)
+{
+    m_next.doctypeWhitespace(chars, length);
+    if (m_isReading)
+        m_text.append(chars, length);
+}
+
+void InternalSubset::elementDecl(const DTDElementDecl& element, bool isIgnored)
+{
+    m_next.elementDecl(element, isIgnored);
+    if (m_isReading) {
+        m_text.append(u"<!ELEMENT ").append(View(element.getFullName())).append(1, u' ');
+        m_text.append(View(element.getFormattedContentModel())).append(1, u'>');
+    }
+}
+
+void InternalSubset::startAttList(const DTDElementDecl& element)
+{
+    m_next.startAttList(element);
+    if (m_isReading)
+        m_text.append(u"<!ATTLIST ").append(View(element.getFullName()));
+}
+
+void InternalSubset::attDef(const DTDElementDecl& element, const DTDAttDef& attribute, bool isIgnored)
+{
+    m_next.attDef(element, attribute, isIgnored);
+    if (!m_isReading)
+        return;
+    // The white space before each definition comes on its own.
+    m_text.append(View(attribute.getFullName())).append(1, u' ');
+    const XMLAttDef::AttTypes type = attribute.getType();
+    if (type == XMLAttDef::Notation || type == XMLAttDef::Enumeration) {
+        if (type == XMLAttDef::Notation)
+            m_text.append(u"NOTATION ");
+        std::u16string names(View(attribute.getEnumeration()));
+        std::ranges::replace(names, u' ', u'|');
+        m_text.append(1, u'(').append(names).append(1, u')');
+    } else {
+        m_text.append(View(XMLAttDef::getAttTypeString(type)));
+    }
+
+    switch (attribute.getDefaultType()) {
+    case XMLAttDef::Required: m_text.append(u" #REQUIRED"); break;
+    case XMLAttDef::Implied: m_text.append(u" #IMPLIED"); break;
+    case XMLAttDef::Fixed: m_text.append(u" #FIXED"); [[fallthrough]];
+    default: m_text.append(1, u' '), appendQuoted(View(attribute.getValue()), Place::AttributeValue);
+    }
+}
+
+void InternalSubset::endAttList(const DTDElementDecl& element)
+{
+    m_next.endAttList(element);
+    if (m_isReading)
+        m_text.append(1, u'>');
+}
+
+void InternalSubset::entityDecl(const DTDEntityDecl& entity, bool isParameter, bool isIgnored)
+{
+    m_next.entityDecl(entity, isParameter, isIgnored);
+    if (!m_isReading)
+        return;
+    m_text.append(isParameter ? u"<!ENTITY % " : u"<!ENTITY ").append(View(entity.getName()));
+    AppendExternalId(m_text, entity.getPublicId(), entity.getSystemId());
+    if (Text notation = entity.getNotationName())
+        m_text.append(u" NDATA ").append(notation);
+    if (Text value = entity.getValue()) {
+        m_text.append(1, u' ');
+        appendQuoted({value, entity.getValueLen()}, Place::EntityValue);
+    }
+    m_text.append(1, u'>');
+}
+
+void InternalSubset::notationDecl(const XMLNotationDecl& notation, bool isIgnored)
+{
+    m_next.notationDecl(notation, isIgnored);
+    if (m_isReading) {
+        m_text.append(u"<!NOTATION ").append(View(notation.getName()));
+        AppendExternalId(m_text, notation.getPublicId(), notation.getSystemId());
+        m_text.append(1, u'>');
+    }
+}
+
+// What the parser has read has passed its checks, so no character in it can be refused.
+void InternalSubset::appendQuoted(std::u16string_view text, Place place)
+{
+    m_text.push_back(u'"');
+    AppendEscaped(m_text, text, place, m_isXml11);
+    m_text.push_back(u'"');
+}
