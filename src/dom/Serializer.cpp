@@ -16,6 +16,14 @@ constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/names
 // Thrown where a node holds what XML cannot express.
 struct Unwritable {};
 
+// Only the prefix "xml" may be bound to its namespace, no prefix to that of declarations, and nothing to
+// "xmlns".
+bool IsReserved(std::u16string_view prefix, std::u16string_view uri)
+{
+    return prefix == u"xmlns" || uri == u"http://www.w3.org/2000/xmlns/"
+           || (prefix == u"xml") != (uri == kXmlNamespace);
+}
+
 bool IsDeclaration(std::u16string_view name)
 {
     return name.starts_with(u"xmlns") && (name.size() == 5 || name[5] == u':');
@@ -169,8 +177,10 @@ private:
     void instruction(Text target, Text data)
     {
         const std::u16string_view text = View(data);
-        // The parser would take white space at the start for the gap after the target.
-        if (text.find(u"?>") != text.npos || text.find_first_of(u" \t\r\n") == 0)
+        // The parser would take white space at the start for the gap after the target, and "xml" in any case
+        // for a declaration.
+        if (text.find(u"?>") != text.npos || text.find_first_of(u" \t\r\n") == 0
+            || XMLString::compareIStringASCII(target, u"xml") == 0)
             throw Unwritable();
         put(u"<?", target, text.empty() ? u"" : u" ");
         escaped(data, Place::Literal);
@@ -295,6 +305,9 @@ private:
         for (const Scope::Binding& binding : m_scope.here()) {
             if (binding.writtenBefore != &node)
                 continue;
+            if (IsReserved(binding.prefix, binding.uri)
+                || (binding.uri.empty() && !binding.prefix.empty() && !m_isXml11))
+                throw Unwritable(); // only XML 1.1 can undeclare a prefix
             m_text.append(u" xmlns");
             if (!binding.prefix.empty())
                 m_text.append(1, u':').append(binding.prefix);

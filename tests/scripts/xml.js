@@ -125,10 +125,18 @@ check([
     ...['--><x/><!--', 'a--b', 'a-', '-', 'a\rb'].map(data => doc.createComment(data)),
     ...['a?>b', '?>', ' d', '\td'].map(data => doc.createProcessingInstruction('t', data)),
     ...['a\x01', 'a\rb'].map(data => doc.createCDATASection(data)),
+    ...['xml', 'XmL'].map(target => doc.createProcessingInstruction(target, 'd')),
     doc.createTextNode('\ud800'),
+    doc.createElementNS('u', 'xmlns:a'),
+    doc.createElementNS('http://www.w3.org/XML/1998/namespace', 'a'),
+    ...[['http://www.w3.org/2000/xmlns/', 'b', '1'], ['xmlns:p', ''], ['xmlns:xml', 'u']].map(args => {
+        const a = doc.createElement('a');
+        args.length === 3 ? a.setAttributeNS(...args) : a.setAttribute(...args);
+        return a;
+    }),
 ].flatMap(node => [
-    [() => node.xml, undefined, JSON.stringify(node.nodeValue)],
-    [() => inElement(node).xml, undefined, JSON.stringify(node.nodeValue)],
+    [() => node.xml, undefined, `${node.nodeName} ${JSON.stringify(node.nodeValue)}`],
+    [() => inElement(node).xml, undefined, `${node.nodeName} ${JSON.stringify(node.nodeValue)}`],
 ]));
 
 // XML 1.1 reads its line ends and control characters right only from references.
