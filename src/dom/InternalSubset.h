@@ -47,8 +47,8 @@ public:
 private:
     void appendQuoted(std::u16string_view text, Place place);
 
-    AbstractDOMParser& m_parser;
-    DocTypeHandler& m_next;
+    AbstractDOMParser& m_parser; // for the document that it builds
+    DocTypeHandler& m_next;      // the same parser, which builds the document type from what it hears
     std::u16string m_text;
     bool m_isReading = false;
     bool m_isXml11 = false;

@@ -1,9 +1,11 @@
-// A node as XML text.
+// A node as XML text, which a parser reads back as the same tree. Xerces's serializer declared namespaces
+// twice, lost those of attributes, wrote text that ends a comment early, and took quadratic time over
+// comments; so a writer of our own does the nodes that an element can hold, and the document.
 #pragma once
 
 #include "Xerces.h"
 
 #include <optional>
 
-// Nothing if the serializer gives up, as it does on a character that XML does not allow.
+// Nothing where XML cannot express what the node holds, such as a character that it forbids.
 std::optional<std::u16string> Serialize(const DOMNode* node);
