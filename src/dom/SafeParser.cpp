@@ -155,8 +155,8 @@ InputSource* SafeParser::resolveEntity(XMLResourceIdentifier* resource)
 
     std::unique_ptr<InputSource> source = SourceFor(resource->getBaseURI(), systemId);
     const Location location(*source);
-    if (!location.isWithinFolderOf(*m_run->document))
-        refuse("'" + Transcode(systemId) + "' lies outside the document's folder");
+    if (const char* objection = location.objectionFrom(*m_run->document))
+        refuse("'" + Transcode(systemId) + "' " + objection);
 
     if (std::ranges::find(m_run->opened, location) == m_run->opened.end()) {
         m_run->opened.push_back(location);

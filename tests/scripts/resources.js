@@ -39,8 +39,15 @@ const withSchema =
 const parser = new XMLParserObject();
 const strict = parserWith({'http://apache.org/xml/features/standard-uri-conformant': true});
 
+// Another name for a local file. Xerces would hand it to its HTTP library, which reads the path its own way.
+const viaLoopback = name => textOf(`file://127.0.0.1${folder}/docs/${name}`);
+
 check([
     [() => textOf('docs.link/dtd-below.xml'), 'below'],
+    [() => viaLoopback('dtd-back.xml'), 'beside'],
+    [() => viaLoopback('link-inward.xml'), 'beside'],
+    ...['link-outward', 'link-folder', 'up'].map(name =>
+        [() => viaLoopback(`${name}.xml`), failedParseURI, name]),
     [() => textOf('docs/dtd-unused.xml'), failedParseURI],
     [() => textOf('docs/dtd-unused.xml', NO_DTD), 'plain'],
     [() => textOf('docs/up.xml', GO_ON), ''],
