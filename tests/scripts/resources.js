@@ -36,6 +36,8 @@ const withEntity = '<!DOCTYPE a [<!ENTITY e SYSTEM "secret.txt">]><a>&e;</a>';
 const withDTD = '<!DOCTYPE a SYSTEM "outside.dtd"><a/>';
 const withSchema =
     '<a xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:noNamespaceSchemaLocation="outside.xsd"/>';
+// A parameter entity that a fatal error cuts short.
+const cutShort = `<!DOCTYPE a [<!ENTITY % p ">><a>${'x'.repeat(200000)}</a>">%p;`;
 const parser = new XMLParserObject();
 const strict = parserWith({'http://apache.org/xml/features/standard-uri-conformant': true});
 
@@ -73,6 +75,9 @@ check([
     [() => root(withEntity, OPEN).getTextContent(), 'secret'],
     [() => root(withEntity, GO_ON).getTextContent(), ''],
     [() => [root(withDTD, NO_DTD).xml, root(withSchema).nodeName], ['<a/>', 'a']],
+
+    // The rest of the parameter entity is not read as the document, after the entity has gone.
+    [() => parse(cutShort, GO_ON).documentElement, null],
 
     // This parse fails before it begins. It must not hand out the document of the one before.
     [() => {
