@@ -8,10 +8,15 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using namespace std::literals;
+
+constexpr std::size_t npos = std::u16string_view::npos;
 
 // As Xerces decodes the path of a file URL: each escape is one character.
 std::string DecodedPath(const XMLURL& url)
@@ -28,11 +33,41 @@ std::string DecodedPath(const XMLURL& url)
     return Transcode(path.c_str());
 }
 
+std::u16string_view PathOf(const XMLURL& url)
+{
+    return url.getPath() ? url.getPath() : u"";
+}
+
+// A file URL without a host, or with one that Xerces or its HTTP library takes for this machine.
 bool IsLocalFile(const XMLURL& url)
 {
+    Text host = url.getHost();
     return url.getProtocol() == XMLURL::File
-           && (!url.getHost()
-               || XMLString::compareIStringASCII(url.getHost(), XMLUni::fgLocalHostString) == 0);
+           && (!host || XMLString::compareIStringASCII(host, XMLUni::fgLocalHostString) == 0
+               || host == u"127.0.0.1"sv);
+}
+
+bool IsHostCharacter(XMLCh c)
+{
+    return (c < 0x80 && std::isalnum(c)) || c == u'-' || c == u'.' || c == u'_';
+}
+
+// Whether another reader of the URL, such as the library that fetches it or the server that answers, could
+// take it for another place than Xerces does. Xerces reads user information up to the last '@', and leaves an
+// absolute path as it stands. Others end the host at the first '?' or '#', take a backslash for a slash,
+// resolve the dot segments that Xerces has kept, or decode an escape before they resolve them.
+bool IsAmbiguous(const XMLURL& url)
+{
+    if (url.getUser() || url.getPassword() || std::u16string_view(url.getURLText()).find(u'\\') != npos)
+        return true;
+    if (Text host = url.getHost(); host && !std::ranges::all_of(std::u16string_view(host), IsHostCharacter))
+        return true;
+
+    // The escapes, and the segments between slashes.
+    constexpr std::u16string_view parts[] = {u"%2f", u"%5c", u"%2e", u"%00", u"/./", u"/../"};
+    std::u16string path = std::u16string(u"/").append(PathOf(url)).append(u"/");
+    std::ranges::transform(path, path.begin(), [](XMLCh c) { return c < 0x80 ? std::tolower(c) : c; });
+    return std::ranges::any_of(parts, [&](std::u16string_view part) { return path.find(part) != npos; });
 }
 
 std::string OriginOf(const XMLURL& url)
@@ -46,8 +81,13 @@ std::string OriginOf(const XMLURL& url)
 
 std::unique_ptr<InputSource> SourceFor(Text baseURI, Text systemId)
 {
-    if (XMLURL url; url.setURL(baseURI, systemId, url) && !url.isRelative())
+    if (XMLURL url; url.setURL(baseURI, systemId, url) && !url.isRelative()) {
+        // Xerces would hand 127.0.0.1 to its HTTP library, which reads the path in its own way. (What is
+        // ambiguous keeps its host, to be judged as it stands.)
+        if (IsLocalFile(url) && !IsAmbiguous(url))
+            url.setURL(std::u16string(u"file://").append(PathOf(url)).c_str());
         return std::make_unique<URLInputSource>(url);
+    }
     if (!baseURI)
         return std::make_unique<LocalFileInputSource>(systemId);
     XMLBuffer unescaped;
@@ -59,12 +99,10 @@ Location::Location(const InputSource& source)
 {
     const auto* urlSource = dynamic_cast<const URLInputSource*>(&source);
     fs::path path = urlSource ? DecodedPath(urlSource->urlSrc()) : Transcode(source.getSystemId());
+    m_isAmbiguous = urlSource && IsAmbiguous(urlSource->urlSrc());
     if (urlSource && !IsLocalFile(urlSource->urlSrc())) {
         m_origin = OriginOf(urlSource->urlSrc());
-        // Some servers take a backslash for a slash.
-        std::string text = "/" / path;
-        std::ranges::replace(text, '\\', '/');
-        m_path = fs::path(text).lexically_normal();
+        m_path = ("/" / path).lexically_normal();
         m_folder = m_path.parent_path();
         return;
     }
@@ -74,11 +112,18 @@ Location::Location(const InputSource& source)
     m_folder = fs::weakly_canonical(path.parent_path(), ignored);
 }
 
-bool Location::isWithinFolderOf(const Location& document) const
+const char* Location::objectionFrom(const Location& document) const
 {
     const fs::path& folder = document.m_folder;
-    return m_origin == document.m_origin && !folder.empty()
-           && std::ranges::mismatch(folder, m_path).in1 == folder.end();
+    if (m_isAmbiguous)
+        return "could be read in more than one way";
+    if (m_origin != document.m_origin || folder.empty()
+        || std::ranges::mismatch(folder, m_path).in1 != folder.end())
+        return "lies outside the document's folder";
+    // Reading a named pipe or a device could block for ever.
+    if (m_origin.empty() && !fs::is_regular_file(m_path))
+        return "is not a regular file";
+    return nullptr;
 }
 
 std::size_t Location::fileSize() const

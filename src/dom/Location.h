@@ -7,15 +7,18 @@
 
 #include <filesystem>
 
-// The source that Xerces would open for `systemId`, seen from `baseURI`. It opens nothing yet.
+// The source that Xerces is to open for `systemId`, seen from `baseURI`. It opens nothing yet. Xerces reads a
+// file URL on this machine itself, as the local file that it is.
 std::unique_ptr<InputSource> SourceFor(Text baseURI, Text systemId);
 
 class Location {
 public:
     explicit Location(const InputSource& source);
 
-    // Whether this lies in the folder of `document` or below it, once ".." and links are resolved.
-    bool isWithinFolderOf(const Location& document) const;
+    // Why a document at `document` may not open this, or null if it may. It may open a regular file or a URL
+    // that lies in its folder or below it, once ".." and links are resolved, and that no other reader could
+    // take for another place.
+    const char* objectionFrom(const Location& document) const;
 
     // 0 for what is not a local file.
     std::size_t fileSize() const;
@@ -26,4 +29,5 @@ private:
     std::string m_origin; // scheme, host and port; empty for a local file
     std::filesystem::path m_folder;
     std::filesystem::path m_path;
+    bool m_isAmbiguous = false;
 };

@@ -122,10 +122,13 @@ void SafeParser::addInput(std::size_t size)
     m_run->budget.setLimit(2 * limit);
 }
 
-// The scanner takes the exception for a fatal error, and ends the parse.
+// The scanner takes the exception for a fatal error, and ends the parse. By then the DTD's scanner has freed
+// its parameter entities, so none of them may be left open. (Xerces hands out its readers as const only.)
 void SafeParser::refuse(std::string reason)
 {
     m_run->refusal = std::move(reason);
+    if (m_run->subsetReader != 0)
+        const_cast<ReaderMgr*>(getScanner()->getReaderMgr())->cleanStackBackTo(m_run->subsetReader);
     ThrowXML(RuntimeException, XMLExcepts::Gen_UnexpectedEOF);
 }
 
@@ -156,8 +159,8 @@ InputSource* SafeParser::resolveEntity(XMLResourceIdentifier* resource)
 
     std::unique_ptr<InputSource> source = SourceFor(resource->getBaseURI(), systemId);
     const Location location(*source);
-    if (!location.isWithinFolderOf(*m_run->document))
-        refuse("'" + Transcode(systemId) + "' lies outside the document's folder");
+    if (const char* objection = location.objectionFrom(*m_run->document))
+        refuse("'" + Transcode(systemId) + "' " + objection);
 
     if (std::ranges::find(m_run->opened, location) == m_run->opened.end()) {
         m_run->opened.push_back(location);
@@ -209,6 +212,34 @@ void SafeParser::endAttList(const DTDElementDecl& declaration)
         }
     }
     DOMLSParserImpl::endAttList(declaration);
+}
+
+void SafeParser::startIntSubset()
+{
+    m_run->subsetReader = getScanner()->getReaderMgr()->getCurrentReaderNum();
+    DOMLSParserImpl::startIntSubset();
+}
+
+// A parameter entity that is still open here would be read on as the document after the DTD's scanner has
+// freed it: one that ends the subset early, or one that a fatal error cut short when the parse goes on.
+void SafeParser::endIntSubset()
+{
+    if (getScanner()->getReaderMgr()->getCurrentReaderNum() != m_run->subsetReader)
+        refuse("a parameter entity reaches past the internal subset");
+    m_run->subsetReader = 0;
+    DOMLSParserImpl::endIntSubset();
+}
+
+void SafeParser::startExtSubset()
+{
+    m_run->subsetReader = getScanner()->getReaderMgr()->getCurrentReaderNum();
+    DOMLSParserImpl::startExtSubset();
+}
+
+void SafeParser::endExtSubset()
+{
+    m_run->subsetReader = 0;
+    DOMLSParserImpl::endExtSubset();
 }
 
 // After a fatal error in the root's start tag, Xerces may end an element that it never began. It would then

@@ -36,6 +36,7 @@ private:
         std::vector<Location> opened{};
         std::size_t inputSize = 0;
         std::size_t depthInEntities = 0;
+        XMLSize_t subsetReader = 0; // the reader that the DTD's current subset began on, while it lasts
         bool isDtdBroken = false;
         std::string refusal{};  // why this class ended the parse
         std::string error{};    // Xerces's first fatal error,
@@ -54,6 +55,10 @@ private:
 
     void elementDecl(const DTDElementDecl& declaration, bool isIgnored) override;
     void endAttList(const DTDElementDecl& declaration) override;
+    void startIntSubset() override;
+    void endIntSubset() override;
+    void startExtSubset() override;
+    void endExtSubset() override;
     void startEntityReference(const XMLEntityDecl& entity) override;
     void endEntityReference(const XMLEntityDecl& entity) override;
     void startElement(const XMLElementDecl& element, unsigned int uriId, const XMLCh* prefix,

@@ -36,11 +36,20 @@ const withEntity = '<!DOCTYPE a [<!ENTITY e SYSTEM "secret.txt">]><a>&e;</a>';
 const withDTD = '<!DOCTYPE a SYSTEM "outside.dtd"><a/>';
 const withSchema =
     '<a xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:noNamespaceSchemaLocation="outside.xsd"/>';
+// A parameter entity that a fatal error cuts short.
+const cutShort = `<!DOCTYPE a [<!ENTITY % p ">><a>${'x'.repeat(200000)}</a>">%p;`;
 const parser = new XMLParserObject();
 const strict = parserWith({'http://apache.org/xml/features/standard-uri-conformant': true});
 
+// Another name for a local file. Xerces would hand it to its HTTP library, which reads the path its own way.
+const viaLoopback = name => textOf(`file://127.0.0.1${folder}/docs/${name}`);
+
 check([
     [() => textOf('docs.link/dtd-below.xml'), 'below'],
+    [() => viaLoopback('dtd-back.xml'), 'beside'],
+    [() => viaLoopback('link-inward.xml'), 'beside'],
+    ...['link-outward', 'link-folder', 'up'].map(name =>
+        [() => viaLoopback(`${name}.xml`), failedParseURI, name]),
     [() => textOf('docs/dtd-unused.xml'), failedParseURI],
     [() => textOf('docs/dtd-unused.xml', NO_DTD), 'plain'],
     [() => textOf('docs/up.xml', GO_ON), ''],
@@ -66,6 +75,9 @@ check([
     [() => root(withEntity, OPEN).getTextContent(), 'secret'],
     [() => root(withEntity, GO_ON).getTextContent(), ''],
     [() => [root(withDTD, NO_DTD).xml, root(withSchema).nodeName], ['<a/>', 'a']],
+
+    // The rest of the parameter entity is not read as the document, after the entity has gone.
+    [() => parse(cutShort, GO_ON).documentElement, null],
 
     // This parse fails before it begins. It must not hand out the document of the one before.
     [() => {
