@@ -46,7 +46,6 @@ private:
     void childLeaves(const DOMNode* child) const;
     void childHasMoved(const DOMNode* child, bool wasComing) const;
 
-    bool remembers() const { return m_complete || !m_found.empty(); }
     void findUpTo(XMLSize_t index) const;
     DOMNode* findNext() const;
 

@@ -119,11 +119,11 @@ check([
 
 check([
     [(doc, [first]) => first.appendChild(doc.createElement('c')), '1 2 3'],
-    [(doc, [first, x, y]) => doc.documentElement.insertBefore(y, first), '1 2 3'],
-    [(doc, [first, x]) => doc.documentElement.appendChild(x), '1 3 2'],
-    [(doc, [first, x, y]) => y.appendChild(first), '2 3 1'],
-    [(doc, [first, x, y]) => doc.documentElement.removeChild(y), '1 2 3'],
-    [(doc, [first, x, y]) => doc.documentElement.removeChild(x), '1 3'],
+    [(doc, [first, , y]) => doc.documentElement.insertBefore(y, first), '1 2 3'],
+    [(doc, [, x]) => doc.documentElement.appendChild(x), '1 3 2'],
+    [(doc, [first, , y]) => y.appendChild(first), '2 3 1'],
+    [(doc, [, , y]) => doc.documentElement.removeChild(y), '1 2 3'],
+    [(doc, [, x]) => doc.documentElement.removeChild(x), '1 3'],
     [doc => doc.documentElement.appendChild(doc.importNode(root('<i k="4"/>'), true)), '1 2 3 4'],
     [doc => doc.documentElement.appendChild(doc.createTextNode('t')), '1 2 3'],
 ].flatMap(([edit, expected]) => [0, 1, 2, 3, 4].map(count => [() => {
