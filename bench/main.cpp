@@ -1,4 +1,4 @@
-// Times six workloads through a script, and done the best way on Xerces directly.
+// Times seven workloads through a script, and done the best way on Xerces directly.
 //
 // Each figure is the median of several rounds. A script's time includes collecting the garbage that it
 // leaves. Both sides compute a number from their work, and the run fails if the two differ.
@@ -106,6 +106,17 @@ public:
         return sum;
     }
 
+    std::size_t appendToEach()
+    {
+        std::size_t count = 0;
+        for (DOMNode* node = m_parsed->getDocumentElement()->getFirstChild(); node;
+             node = node->getNextSibling()) {
+            node->appendChild(m_parsed->createElement(u"mark"));
+            ++count;
+        }
+        return count;
+    }
+
 private:
     static std::size_t walkBelow(const DOMNode* parent)
     {
@@ -157,6 +168,12 @@ constexpr const char* kScript = R"js(
         for (let i = 0; i < list.length; i++)
             sum += list[i].getAttribute("id").length;
         return sum;
+    }
+    function appendToEach(list) {
+        let i = 0;
+        for (; i < list.length; i++)
+            list[i].appendChild(parsed.createElement("mark"));
+        return i;
     }
 )js";
 
@@ -218,6 +235,8 @@ void run(JSContext* cx)
         {"index loop over childNodes", &Raw::loopOverChildren, "loopOver(parsed.documentElement.childNodes)"},
         {"index loop over getElementsByTagName", &Raw::loopOverTags,
          "loopOver(parsed.getElementsByTagName('record'))"},
+        {"append in a loop over the same", &Raw::appendToEach,
+         "appendToEach(parsed.getElementsByTagName('record'))"},
     };
     for (int round = 0; round < kRounds; ++round) {
         evaluate(cx, "startRound()");
@@ -237,7 +256,7 @@ void run(JSContext* cx)
         rawTotal += median(workload.rawTimes);
         scriptTotal += median(workload.scriptTimes);
     }
-    printRow("all six together", rawTotal, scriptTotal);
+    printRow("all seven together", rawTotal, scriptTotal);
 }
 
 } // namespace

@@ -20,11 +20,13 @@ DOMCharacterData* CharacterData_GetThisObject(JSContext* cx, JSObject* obj)
 
 constexpr Natives<DOMCharacterData> kCharacterData{"CharacterData", CharacterData_GetThisObject};
 
-// Xerces ends its copy at `count`, however short the data and its buffer are.
-Text SubstringData(DOMCharacterData* data, XMLSize_t offset, XMLSize_t count)
+// Xerces would copy the whole data to make the substring, and keep that in the document's pool.
+std::optional<std::u16string> SubstringData(DOMCharacterData* data, XMLSize_t offset, XMLSize_t count)
 {
     const XMLSize_t length = data->getLength();
-    return data->substringData(offset, std::min(count, length - std::min(offset, length)));
+    if (offset > length)
+        throw DOMException(DOMException::INDEX_SIZE_ERR);
+    return std::u16string(data->getData() + offset, std::min(count, length - offset));
 }
 
 JSBool CharacterData_getData(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval)

@@ -29,10 +29,21 @@ std::optional<std::u16string> NodeTypeString(DOMNode* node)
     return std::u16string(ascii.begin(), ascii.end());
 }
 
-Text GetTextContent(DOMNode* node)
+// Xerces would gather the text in the document's pool, which keeps it until the document goes.
+std::optional<std::u16string> GetTextContent(DOMNode* node)
 {
     RequireShallow(node);
-    return node->getTextContent();
+    if (Text value = node->getNodeValue())
+        return value;
+    std::u16string text;
+    if (node->getNodeType() == DOMNode::DOCUMENT_NODE)
+        return text;
+    for (Descendants walk(node); const DOMNode* part = walk.next();) {
+        const DOMNode::NodeType type = part->getNodeType();
+        if (type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE)
+            text += part->getNodeValue();
+    }
+    return text;
 }
 
 void SetNodeValue(DOMNode* node, Text value, Tree* tree)

@@ -50,7 +50,7 @@ public:
         fLog<htTrace>("dtor");
         if (mPlacer.fIsConstructed())
             fLog<htError>("dtor");
-        fScope()->fDtor();
+        fScope()->fDtor(*this);
     }
 
     void v_iNote() override { fAssurePreconstruct(); }

@@ -15,10 +15,10 @@ void cScope::fCtor()
     ++mHolderCount;
 }
 
-void cScope::fDtor()
+void cScope::fDtor(iConstructed& holder)
 {
-    fEnd();
     std::scoped_lock const lock(mMutex);
+    std::erase(mConstructed, &holder);
     --mHolderCount;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -19,6 +20,17 @@ std::shared_ptr<LiveList> Share(std::weak_ptr<LiveList>& known, auto&&... argume
     if (!list)
         known = list = std::make_shared<LiveList>(arguments...);
     return list;
+}
+
+bool HoldsAny(const DOMNode* subtree, const ElementFilter& filter)
+{
+    if (filter.accepts(subtree))
+        return true;
+    for (Descendants walk(subtree); const DOMNode* node = walk.next();) {
+        if (filter.accepts(node))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -42,14 +54,22 @@ LiveList::LiveList(LiveLists& lists, const DOMNode* root, std::optional<ElementF
     , m_root(root)
     , m_filter(std::move(filter))
 {
+    if (!m_filter)
+        return;
+    auto& use = m_lists.m_filters[*m_filter];
+    ++use.lists;
+    m_elementChanges = &use.changes;
 }
 
 LiveList::~LiveList()
 {
-    if (m_filter)
-        m_lists.m_elementLists.erase({m_root, std::move(*m_filter)});
-    else
+    if (!m_filter) {
         m_lists.m_childLists.erase(m_root);
+        return;
+    }
+    if (--m_lists.m_filters.at(*m_filter).lists == 0)
+        m_lists.m_filters.erase(*m_filter);
+    m_lists.m_elementLists.erase({m_root, std::move(*m_filter)});
 }
 
 DOMNode* LiveList::item(XMLSize_t index) const
@@ -68,12 +88,40 @@ void LiveList::startOver() const
 {
     m_found.clear();
     m_complete = false;
-    m_elementChanges = m_lists.m_elementChanges;
+    if (m_elementChanges)
+        m_changesSeen = *m_elementChanges;
+}
+
+void LiveList::childLeaves(const DOMNode* child) const
+{
+    if (!child->getPreviousSibling()) {
+        if (!m_found.empty())
+            m_found.pop_front();
+    } else if (!child->getNextSibling()) {
+        if (!m_found.empty() && m_found.back() == child)
+            m_found.pop_back();
+    } else {
+        startOver();
+    }
+}
+
+void LiveList::childHasMoved(const DOMNode* child, bool wasComing) const
+{
+    if (DOMNode* last = m_root->getLastChild(); last == child) {
+        if (m_complete)
+            m_found.push_back(last);
+    } else if (DOMNode* first = m_root->getFirstChild(); first == child) {
+        if (!m_found.empty())
+            m_found.push_front(first);
+    } else if (wasComing) {
+        startOver();
+    }
 }
 
 void LiveList::findUpTo(XMLSize_t index) const
 {
-    if (m_filter && m_elementChanges != m_lists.m_elementChanges)
+    m_lists.settle();
+    if (m_elementChanges && m_changesSeen != *m_elementChanges)
         startOver();
     while (!m_complete && m_found.size() <= index) {
         if (DOMNode* next = findNext())
@@ -110,29 +158,63 @@ std::shared_ptr<LiveList> LiveLists::elements(const DOMNode* root, ElementFilter
 
 void LiveLists::childrenChange(const DOMNode* parent)
 {
-    const auto known = m_childLists.find(parent);
-    if (const auto list = known != m_childLists.end() ? known->second.lock() : nullptr)
+    settle();
+    if (const auto list = childrenOf(parent))
         list->startOver();
+}
+
+void LiveLists::elementsChange()
+{
+    settle();
+    for (auto& [filter, use] : m_filters)
+        ++use.changes;
 }
 
 void LiveLists::nodeMoves(const DOMNode* node, const DOMNode* newParent)
 {
-    if (node->getNodeType() == DOMNode::ELEMENT_NODE || node->hasChildNodes())
-        elementsChange();
+    settle();
+    if (node->getNodeType() == DOMNode::ELEMENT_NODE || node->hasChildNodes()) {
+        for (auto& [filter, use] : m_filters) {
+            if (HoldsAny(node, filter))
+                ++use.changes;
+        }
+    }
     if (m_childLists.empty())
         return;
-    childrenChange(node->getParentNode());
-    childrenChange(newParent);
-    if (node->getNodeType() == DOMNode::DOCUMENT_FRAGMENT_NODE)
+    if (node->getNodeType() == DOMNode::DOCUMENT_FRAGMENT_NODE) {
+        childrenChange(newParent);
         childrenChange(node);
+        return;
+    }
+    m_move = {node, childrenOf(node->getParentNode()), childrenOf(newParent)};
+    if (m_move.from)
+        m_move.from->childLeaves(node);
 }
 
 void LiveLists::nodeEnds(const DOMNode* node)
 {
+    settle();
     for (auto& list : m_kept) {
         if (list && list->root() == node)
             list.reset();
     }
+}
+
+std::shared_ptr<LiveList> LiveLists::childrenOf(const DOMNode* parent)
+{
+    const auto known = m_childLists.find(parent);
+    return known != m_childLists.end() ? known->second.lock() : nullptr;
+}
+
+void LiveLists::settle()
+{
+    if (!m_move.child)
+        return;
+    const auto [child, from, to] = std::exchange(m_move, {});
+    if (from && from != to)
+        from->childHasMoved(child, false);
+    if (to)
+        to->childHasMoved(child, true);
 }
 
 void LiveLists::keep(std::shared_ptr<const LiveList> list)

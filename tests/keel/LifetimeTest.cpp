@@ -30,10 +30,10 @@ class NoteTest : public KeelTest {
 protected:
     using Holder = nLifetime_qor::ecNoteHolderSynch<T, ecCallerValue<TestScope>>;
 
-    std::string event(char const* name) const
+    std::string event(char const* name, void const* holderAddress = nullptr) const
     {
-        return joined("nLifetime:ecNoteHolderSynch:", name, "\t*", address, "\t*", TestScope::_(), "\t",
-                      typeid(T*).name());
+        return joined("nLifetime:ecNoteHolderSynch:", name, "\t*", holderAddress ? holderAddress : address,
+                      "\t*", TestScope::_(), "\t", typeid(T*).name());
     }
 
     std::unique_ptr<Holder> holder = std::make_unique<Holder>();
@@ -43,6 +43,22 @@ protected:
 
 using NodeNote = NoteTest<Node>;
 using Note = NoteTest<Noted>;
+
+// Each holder's node goes with the holder or with the scope, and no other holder's does.
+TEST_F(NodeNote, AHolderTakesOnlyItsOwnNodeAway)
+{
+    auto other = std::make_unique<Holder>();
+    Texts const otherEnds = {event("destruct", other.get()), event("dtor", other.get())};
+    other->v_iNote();
+    holder->v_iNote();
+    nLog::gSetTagActive("trace", true);
+
+    holder.reset();
+    EXPECT_EQ(log.takeTexts(), (Texts{event("dtor"), event("dtor")}));
+    TestScope::_()->fEnd();
+    other.reset();
+    EXPECT_EQ(log.takeTexts(), otherEnds);
+}
 
 TEST_F(NodeNote, BuildsItsNodeOnceAndTheScopeDestroysIt)
 {

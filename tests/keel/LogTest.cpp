@@ -94,6 +94,32 @@ TEST_F(LogStatement, NestedStatementsKeepTheirRecordsAndStopAtTheLimit)
     EXPECT_TRUE(gRecursionLevelTest(1));
 }
 
+// At the deepest level that one thread may reach, another still starts from nothing.
+long logNestedThenOnAnotherThread(long depth, bool& otherStartsClean)
+{
+    if (depth == nLog::egActiveTag<sErrorTag_>()->fRecursionLimit()) {
+        std::thread([&] {
+            otherStartsClean = !iLoggerWrap::hgCurrent() && gRecursionLevelTest(1);
+            KEEL_LOG(sErrorTag_, "other thread");
+        }).join();
+        return depth;
+    }
+    KEEL_LOG(sErrorTag_, logNestedThenOnAnotherThread(depth + 1, otherStartsClean));
+    return depth;
+}
+
+TEST_F(LogStatement, EachThreadHasItsOwnLevelAndCurrentRecord)
+{
+    bool otherStartsClean = false;
+    logNestedThenOnAnotherThread(0, otherStartsClean);
+
+    Texts expected{"other thread"};
+    for (long depth = nLog::egActiveTag<sErrorTag_>()->fRecursionLimit(); depth > 0; --depth)
+        expected.push_back(std::to_string(depth));
+    EXPECT_EQ(log.takeTexts(), expected);
+    EXPECT_TRUE(otherStartsClean);
+}
+
 TEST_F(LogStatement, ThrowingValueDiscardsTheRecordEvenIfTheReporterThrows)
 {
     auto const write = [] { KEEL_LOG(sErrorTag_, "lost" << failingValue()); };

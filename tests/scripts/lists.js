@@ -88,3 +88,49 @@ check([[() => {
     const next = Array.from({length: 3}, () => lengths(doc.createElementNS('u', 'next')));
     return [before, next];
 }, [[300, 300], [[0, 0], [0, 0], [0, 0]]]]]);
+
+// A list that has been read in part or in whole follows a child that moves at either end, and a tag-name list
+// the moves of nodes that hold none of its elements. Each edit is made after reading 0 to 4 items.
+const readFirst = (list, count) => { for (let i = 0; i < count; i++) list[i]; };
+const other = () => parse('<x/>').documentElement;
+
+check([
+    [(r, doc) => r.appendChild(doc.createElement('n')), 'a b c n'],
+    [(r, doc) => r.insertBefore(doc.createElement('n'), r.firstChild), 'n a b c'],
+    [r => r.removeChild(r.firstChild), 'b c'],
+    [r => r.removeChild(r.lastChild), 'a b'],
+    [r => r.removeChild(r.childNodes[1]), 'a c'],
+    [r => r.appendChild(r.firstChild), 'b c a'],
+    [r => r.insertBefore(r.lastChild, r.firstChild), 'c a b'],
+    [r => r.insertBefore(r.firstChild, r.lastChild), 'b a c'],
+    [r => r.appendChild(r.childNodes[1]), 'a c b'],
+    [r => r.appendChild(r.lastChild), 'a b c'],
+    [r => attempt(() => r.lastChild.appendChild(r)), 'a b c'],
+    [(r, doc) => attempt(() => doc.createTextNode('').appendChild(r.firstChild)), 'a b c'],
+    [(r, doc) => attempt(() => doc.createTextNode('').appendChild(r.lastChild)), 'a b c'],
+    [r => attempt(() => r.appendChild(other())), 'a b c'],
+    [r => attempt(() => r.insertBefore(other(), r.firstChild)), 'a b c'],
+].flatMap(([edit, expected]) => [0, 1, 2, 3, 4].map(count => [() => {
+    const doc = parse('<r><a/><b/><c/></r>'), r = doc.documentElement, list = r.childNodes;
+    readFirst(list, count);
+    edit(r, doc);
+    return names(list);
+}, expected, `${edit} after ${count}`])));
+
+check([
+    [(doc, [first]) => first.appendChild(doc.createElement('c')), '1 2 3'],
+    [(doc, [first, , y]) => doc.documentElement.insertBefore(y, first), '1 2 3'],
+    [(doc, [, x]) => doc.documentElement.appendChild(x), '1 3 2'],
+    [(doc, [first, , y]) => y.appendChild(first), '2 3 1'],
+    [(doc, [, , y]) => doc.documentElement.removeChild(y), '1 2 3'],
+    [(doc, [, x]) => doc.documentElement.removeChild(x), '1 3'],
+    [doc => doc.documentElement.appendChild(doc.importNode(root('<i k="4"/>'), true)), '1 2 3 4'],
+    [doc => doc.documentElement.appendChild(doc.createTextNode('t')), '1 2 3'],
+].flatMap(([edit, expected]) => [0, 1, 2, 3, 4].map(count => [() => {
+    const doc = parse('<r><i k="1"/><x><i k="2"/></x><i k="3"/><y/></r>');
+    const list = doc.getElementsByTagName('i');
+    const parts = ['i', 'x', 'y'].map(name => doc.getElementsByTagName(name)[0]);
+    readFirst(list, count);
+    edit(doc, parts);
+    return Array.from(list, i => i.getAttribute('k')).join(' ');
+}, expected, `${edit} after ${count}`])));

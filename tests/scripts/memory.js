@@ -1,9 +1,42 @@
 // Documents that a script drops are freed soon enough, without its calling gc().
 
-function peakMegabytes() {
+// The process's peak, VmHWM, or what it holds now, VmRSS.
+function megabytes(field) {
     const status = root('<!DOCTYPE a [<!ENTITY e SYSTEM "/proc/self/status">]><a>&e;</a>', OPEN).getTextContent();
-    return /VmHWM:\s*(\d+) kB/.exec(status)[1] / 1024;
+    return new RegExp(`${field}:\\s*(\\d+) kB`).exec(status)[1] / 1024;
 }
+
+// A read keeps nothing with the document: here each would keep 28 KB.
+const KB14 = 14 * 1024;
+const numbers = Array.from({length: KB14}, (_, i) => i.toString(36)).join(' ').slice(0, 4 * KB14);
+const texts = parse(`<a><b>${numbers.slice(0, KB14)}</b><c>${numbers}</c></a>`);
+const [b, c] = ['b', 'c'].map(name => texts.getElementsByTagName(name)[0]);
+let read = 0;
+for (let i = 0; i < 30000; i++)
+    read += b.getTextContent().length + c.childNodes[0].substringData(i, KB14).length;
+const readPeak = megabytes('VmHWM');
+check([[() => [read, readPeak < 200], [60000 * KB14, true], `with a peak of ${readPeak} MB`]]);
+
+// What a script owns goes back to Xerces's pool once it is collected, for the next node to use. Here each
+// turn would otherwise keep 20 KB.
+const big = 'x'.repeat(10000);
+const owner = parse(`<a><b>${big}</b><c/></a>`);
+const [full, bare] = ['b', 'c'].map(name => owner.getElementsByTagName(name)[0]);
+check([
+    () => owner.importNode(full, true),
+    () => { bare.setAttribute('k', big); bare.removeAttributeNode(bare.getAttributeNode('k')); },
+    () => { bare.setAttribute('k', big); bare.attributes.removeNamedItem('k'); },
+].map(turn => [() => {
+    gc();
+    const before = megabytes('VmRSS');
+    for (let i = 1; i <= 5000; i++) {
+        turn();
+        if (i % 100 === 0)
+            gc();
+    }
+    gc();
+    return megabytes('VmRSS') - before < 30;
+}, true, turn]));
 
 const record = '<record id="1"><name>a name</name><value>a value</value></record>';
 const megabyte = `<records>${record.repeat(2 ** 20 / record.length)}</records>`;
@@ -12,5 +45,5 @@ const parser = new XMLParserObject();
 for (let i = 0; i < 500; i++)
     parser.parse(megabyte);
 
-const peak = peakMegabytes();
+const peak = megabytes('VmHWM');
 check([[() => peak < 500, true, `with a peak of ${peak} MB`]]);

@@ -22,10 +22,10 @@ public:
     // A scope of the process is given the function that ends it at exit.
     explicit cScope(void (*endAtExit)() = nullptr);
 
-    // A holder attaches, and detaches. A detaching holder ends the scope: the scope cannot tell
-    // which object is that holder's, and must not keep a reference to it.
+    // A holder attaches, and detaches. A detaching holder takes its own object out of the scope,
+    // undestroyed, so that the scope keeps no reference to it, and leaves the other holders' alone.
     void fCtor();
-    void fDtor();
+    void fDtor(iConstructed& holder);
     int fHolderCount() const;
 
     void fAddConstructed(iConstructed& constructed);
