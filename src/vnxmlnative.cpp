@@ -44,7 +44,7 @@ bool Arguments::read(Text& text)
         return refuse(eReportMissingArgument);
     m_mayHaveRunScript = m_mayHaveRunScript || JSVAL_IS_OBJECT(value);
     JSString* string = JS_ValueToString(m_call.cx, value);
-    text = string ? JS_GetStringChars(string) : nullptr;
+    text = string ? AsXMLCh(JS_GetStringChars(string)) : nullptr;
     return text != nullptr;
 }
 

@@ -90,7 +90,7 @@ bool callConstructor(JSContext* cx, unsigned argc, JS::Value* vp)
     Context& context = Context::owning(cx);
     return enterClassic(context, args.rval(), [&](jsval& result) {
         const unsigned declared = JS_GetFunctionArity(JS_GetObjectFunction(&args.callee()));
-        const auto* clasp = static_cast<const classic::JSClass*>(detailOf(args).toPrivate());
+        auto* clasp = static_cast<classic::JSClass*>(detailOf(args).toPrivate());
         ObjectHandle self = constructing ? classic::JS_NewObject(context.handle(), clasp, nullptr, nullptr)
                                          : holdThis(context, args);
         const bool succeeded =
@@ -147,7 +147,7 @@ JSObject* newMethod(JSContext* cx, const char* name, classic::JSNative native, u
 JSObject* newConstructor(JSContext* cx, const ClassAdapter& adapter, classic::JSNative native, unsigned nargs)
 {
     return newFunction(cx, adapter.name, callConstructor, nargs, JSFUN_CONSTRUCTOR, native,
-                       JS::PrivateValue(const_cast<classic::JSClass*>(&adapter.classic)));
+                       JS::PrivateValue(&adapter.classic));
 }
 
 JSObject* newGetter(JSContext* cx, const char* name, classic::JSPropertyOp op)

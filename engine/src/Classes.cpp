@@ -17,7 +17,7 @@ bool hasOnlySupportedHooks(const classic::JSClass& clasp)
            && clasp.convert == stubs.convert;
 }
 
-ClassAdapter& adapterFor(Context& context, const classic::JSClass* clasp)
+ClassAdapter& adapterFor(Context& context, classic::JSClass* clasp)
 {
     for (const auto& adapter : context.classes) {
         if (&adapter->classic == clasp)
@@ -99,10 +99,10 @@ JSBool JS_ConvertStub(ContextHandle, ObjectHandle, int, jsval*)
     return JS_TRUE;
 }
 
-ObjectHandle JS_InitClass(ContextHandle cx, ObjectHandle obj, ObjectHandle parentProto, const JSClass* clasp,
-                          JSNative constructor, uintN nargs, const JSPropertySpec* properties,
-                          const JSFunctionSpec* methods, const JSPropertySpec* staticProperties,
-                          const JSFunctionSpec* staticMethods)
+ObjectHandle JS_InitClass(ContextHandle cx, ObjectHandle obj, ObjectHandle parentProto, JSClass* clasp,
+                          JSNative constructor, uintN nargs, JSPropertySpec* properties,
+                          JSFunctionSpec* methods, JSPropertySpec* staticProperties,
+                          JSFunctionSpec* staticMethods)
 {
     using namespace engine;
     if (!hasOnlySupportedHooks(*clasp)) {
@@ -132,7 +132,7 @@ ObjectHandle JS_InitClass(ContextHandle cx, ObjectHandle obj, ObjectHandle paren
     return context.hold(prototype);
 }
 
-ObjectHandle JS_NewObject(ContextHandle cx, const JSClass* clasp, ObjectHandle proto, ObjectHandle)
+ObjectHandle JS_NewObject(ContextHandle cx, JSClass* clasp, ObjectHandle proto, ObjectHandle)
 {
     Context& context = Context::behind(cx);
     const ClassAdapter& adapter = engine::adapterFor(context, clasp);
@@ -140,7 +140,7 @@ ObjectHandle JS_NewObject(ContextHandle cx, const JSClass* clasp, ObjectHandle p
     return context.hold(engine::newObject(adapter, prototype));
 }
 
-ObjectHandle JS_NewArrayObject(ContextHandle cx, jsint length, const jsval* elements)
+ObjectHandle JS_NewArrayObject(ContextHandle cx, jsint length, jsval* elements)
 {
     Context& context = Context::behind(cx);
     JS::RootedValueVector values(context.cx());
@@ -151,14 +151,14 @@ ObjectHandle JS_NewArrayObject(ContextHandle cx, jsint length, const jsval* elem
     return context.hold(JS::NewArrayObject(context.cx(), values));
 }
 
-JSBool JS_DefineFunctions(ContextHandle cx, ObjectHandle obj, const JSFunctionSpec* methods)
+JSBool JS_DefineFunctions(ContextHandle cx, ObjectHandle obj, JSFunctionSpec* methods)
 {
     JSContext* engineCx = Context::behind(cx).cx();
     const JS::RootedObject object(engineCx, objectOf(obj));
     return engine::defineMethods(engineCx, object, methods);
 }
 
-JSBool JS_SetProperty(ContextHandle cx, ObjectHandle obj, const char* name, const jsval* vp)
+JSBool JS_SetProperty(ContextHandle cx, ObjectHandle obj, const char* name, jsval* vp)
 {
     JSContext* engineCx = Context::behind(cx).cx();
     const JS::RootedObject object(engineCx, objectOf(obj));

@@ -1,5 +1,6 @@
 // The life of the engine and of a context, and the collector's schedule.
 #include "Context.h"
+#include "engine/Host.h"
 
 #include <js/Initialization.h>
 
@@ -100,6 +101,11 @@ void Context::noteMallocBytes(std::size_t bytes)
         m_collectionDue = true;
 }
 
+void NoteExternalMemory(ContextHandle cx, std::size_t bytes)
+{
+    Context::behind(cx).noteMallocBytes(bytes);
+}
+
 } // namespace engine
 
 namespace classic {
@@ -157,11 +163,6 @@ HandleScope::~HandleScope()
 void JS_GC(ContextHandle cx)
 {
     Context::behind(cx).collect(JS::GCOptions::Shrink);
-}
-
-void JS_updateMallocCounter(ContextHandle cx, std::size_t bytes)
-{
-    Context::behind(cx).noteMallocBytes(bytes);
 }
 
 void JS_BeginRequest(ContextHandle cx)

@@ -67,7 +67,7 @@ constexpr js::ClassExtension kExtension{objectMoved};
 
 } // namespace
 
-ClassAdapter::ClassAdapter(Context& owner, const classic::JSClass& described)
+ClassAdapter::ClassAdapter(Context& owner, classic::JSClass& described)
     : JSClass{described.name,
               JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE | JSCLASS_SKIP_NURSERY_FINALIZE,
               described.call ? &kCallableOps : &kPlainOps,

@@ -1,4 +1,5 @@
 // The classic API, driven through a real context.
+#include "engine/Host.h"
 #include "support/Script.h"
 
 #include <algorithm>
@@ -74,12 +75,12 @@ TEST(Engine, HandlesSurviveAMovingCollection)
 {
     const Script script;
     script.define("hold", [](JSContext* cx, JSObject*, uintN, jsval* argv, jsval* rval) {
-        JSString* made = JS_NewUCStringCopyZ(cx, u"made here");
+        JSString* made = JS_NewUCStringCopyZ(cx, reinterpret_cast<const jschar*>(u"made here"));
         const jschar* chars = JS_GetStringChars(JS_ValueToString(cx, argv[0]));
         JS_GC(cx);
         JS_ValueToString(cx, argv[1]);
-        EXPECT_EQ(std::u16string(chars), u"first");
-        const jsval all[] = {STRING_TO_JSVAL(made), argv[0], argv[2]};
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(chars)), u"first");
+        jsval all[] = {STRING_TO_JSVAL(made), argv[0], argv[2]};
         *rval = OBJECT_TO_JSVAL(JS_NewArrayObject(cx, 3, all));
         return JS_TRUE;
     });
@@ -131,11 +132,11 @@ JSBool giveCallee(JSContext*, JSObject*, uintN, jsval* argv, jsval* rval)
     return JS_TRUE;
 }
 
-const JSClass kThing{.name = "Thing",
-                     .flags = JSCLASS_HAS_PRIVATE,
-                     .getProperty = getIndex,
-                     .finalize = noteFinalized,
-                     .call = giveCallee};
+JSClass kThing{.name = "Thing",
+               .flags = JSCLASS_HAS_PRIVATE,
+               .getProperty = getIndex,
+               .finalize = noteFinalized,
+               .call = giveCallee};
 
 JSBool makeThing(JSContext* cx, JSObject*, uintN, jsval* argv, jsval* rval)
 {
@@ -160,10 +161,10 @@ JSBool throwValue(JSContext* cx, JSObject*, jsval, jsval* vp)
 
 JSObject* addThing(const Script& script, JSNative constructor = makeThing)
 {
-    const JSPropertySpec properties[] = {{"odd", 0, JSPROP_ENUMERATE | JSPROP_READONLY, getOdd, throwValue},
-                                         {"fussy", 0, JSPROP_ENUMERATE, JS_PropertyStub, throwValue},
-                                         {}};
-    const JSFunctionSpec methods[] = {{"tagOf", tagOf, 3}, {}};
+    JSPropertySpec properties[] = {{"odd", 0, JSPROP_ENUMERATE | JSPROP_READONLY, getOdd, throwValue},
+                                   {"fussy", 0, JSPROP_ENUMERATE, JS_PropertyStub, throwValue},
+                                   {}};
+    JSFunctionSpec methods[] = {{"tagOf", tagOf, 3}, {}};
     gFinalized.clear();
     return JS_InitClass(script.cx, script.global, nullptr, &kThing, constructor, 1, properties, methods,
                         nullptr, nullptr);
@@ -198,7 +199,7 @@ TEST(Engine, ClassesLookToAScriptAsTheyAlwaysDid)
 TEST(Engine, RefusesAHookThatItWouldNotCall)
 {
     const Script script;
-    static const JSClass watcher{.name = "Watcher", .setProperty = throwValue};
+    static JSClass watcher{.name = "Watcher", .setProperty = throwValue};
     EXPECT_FALSE(JS_InitClass(script.cx, script.global, nullptr, &watcher, nullptr, 0, nullptr, nullptr,
                               nullptr, nullptr));
     EXPECT_NE(JS_TakePendingError(script.cx), "");
@@ -238,7 +239,7 @@ TEST(Engine, CollectsUnderPressureOrStressButNotInsideARequest)
     JS_EndRequest(script.cx);
     EXPECT_EQ(finalizedAfter("Thing(2); 0"), 1U);
 
-    JS_updateMallocCounter(script.cx, std::size_t{1} << 30);
+    engine::NoteExternalMemory(script.cx, std::size_t{1} << 30);
     EXPECT_EQ(finalizedAfter("Thing(3); 0"), 2U);
     EXPECT_EQ(finalizedAfter("Thing(4); 0"), 2U);
 

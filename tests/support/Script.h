@@ -30,7 +30,7 @@ public:
 
     void define(const char* name, JSNative native, std::uint16_t nargs = 0) const
     {
-        const JSFunctionSpec rows[] = {{name, native, nargs}, {}};
+        JSFunctionSpec rows[] = {{name, native, nargs}, {}};
         ASSERT_TRUE(JS_DefineFunctions(cx, global, rows));
     }
 

@@ -25,7 +25,7 @@ using JSBool = int;
 using uintN = unsigned;
 using jsint = std::int32_t;
 using jsdouble = double;
-using jschar = char16_t;
+using jschar = unsigned short;
 
 inline constexpr JSBool JS_FALSE = 0;
 inline constexpr JSBool JS_TRUE = 1;
@@ -82,7 +82,7 @@ JSString* JS_ValueToString(JSContext* cx, jsval v);
 
 // NUL-terminated copies that live as long as the handle. The string itself may hold NULs too.
 jschar* JS_GetStringChars(JSString* str);
-char* JS_GetStringBytes(JSString* str, std::size_t* length = nullptr);
+char* JS_GetStringBytes(JSString* str);
 
 // Classes and objects ---------------------------------------------------------------------------------
 
@@ -148,22 +148,21 @@ struct JSPropertySpec {
 
 // Makes and returns the class's prototype, and binds the class's name in `obj`: to the constructor, or to
 // the prototype if there is none. `clasp` must outlive the context.
-JSObject* JS_InitClass(JSContext* cx, JSObject* obj, JSObject* parentProto, const JSClass* clasp,
-                       JSNative constructor, uintN nargs, const JSPropertySpec* properties,
-                       const JSFunctionSpec* methods, const JSPropertySpec* staticProperties,
-                       const JSFunctionSpec* staticMethods);
+JSObject* JS_InitClass(JSContext* cx, JSObject* obj, JSObject* parentProto, JSClass* clasp,
+                       JSNative constructor, uintN nargs, JSPropertySpec* properties, JSFunctionSpec* methods,
+                       JSPropertySpec* staticProperties, JSFunctionSpec* staticMethods);
 
 // A null `proto` stands for the prototype last registered for the class. `parent` is not used.
-JSObject* JS_NewObject(JSContext* cx, const JSClass* clasp, JSObject* proto, JSObject* parent);
-JSObject* JS_NewArrayObject(JSContext* cx, jsint length, const jsval* elements);
+JSObject* JS_NewObject(JSContext* cx, JSClass* clasp, JSObject* proto, JSObject* parent);
+JSObject* JS_NewArrayObject(JSContext* cx, jsint length, jsval* elements);
 
 // For an object that no JSClass describes, these answer null or false and report nothing.
 const JSClass* JS_GetClass(JSContext* cx, JSObject* obj);
 void* JS_GetPrivate(JSContext* cx, JSObject* obj);
 JSBool JS_SetPrivate(JSContext* cx, JSObject* obj, void* data);
 
-JSBool JS_DefineFunctions(JSContext* cx, JSObject* obj, const JSFunctionSpec* methods);
-JSBool JS_SetProperty(JSContext* cx, JSObject* obj, const char* name, const jsval* vp);
+JSBool JS_DefineFunctions(JSContext* cx, JSObject* obj, JSFunctionSpec* methods);
+JSBool JS_SetProperty(JSContext* cx, JSObject* obj, const char* name, jsval* vp);
 
 // Scripts and errors ----------------------------------------------------------------------------------
 
@@ -183,9 +182,6 @@ std::string JS_TakePendingError(JSContext* cx);
 
 // A full, shrinking collection.
 void JS_GC(JSContext* cx);
-
-// Announces memory that script objects hold outside the engine's heap. It brings the next collection nearer.
-void JS_updateMallocCounter(JSContext* cx, std::size_t bytes);
 
 // Requests nest. A collection that is asked for inside one waits for the first native call after it.
 // (Making an object or a string may collect all the same, which no handle notices.)
