@@ -33,16 +33,28 @@ constexpr JSClass ClassRecord(const char* name, JSEnumerateOp enumerate,
 {
     return {.name = name,
             .flags = JSCLASS_HAS_PRIVATE,
+            .addProperty = JS_PropertyStub,
+            .delProperty = JS_PropertyStub,
             .getProperty = getProperty,
+            .setProperty = JS_PropertyStub,
             .enumerate = enumerate,
+            .resolve = JS_ResolveStub,
+            .convert = JS_ConvertStub,
             .finalize = VnXmlGenericFinalize,
-            .call = call};
+            .getObjectOps = nullptr,
+            .checkAccess = nullptr,
+            .call = call,
+            .construct = nullptr,
+            .xdrObject = nullptr,
+            .hasInstance = nullptr,
+            .mark = nullptr,
+            .reserveSlots = nullptr};
 }
 
 template <JSNative native>
 constexpr JSFunctionSpec MethodRow(const char* name, std::uint16_t declaredArguments)
 {
-    return {name, nJs::kThunk<native>, declaredArguments};
+    return {name, nJs::kThunk<native>, declaredArguments, 0, 0};
 }
 
 template <JSPropertyOp getter, JSPropertyOp setter>

@@ -110,15 +110,15 @@ JSBool parser_canSetFeature(JSContext* cx, JSObject* obj, uintN argc, jsval* arg
 constinit JSClass vn_XMLParserClass = ClassRecord("XMLParserObject", VnXMLParserEnumerate);
 
 JSFunctionSpec xmlparser_methods[] = {
-    {"parseURI", nJs::egChoose<parser_parseURI>(), 1},
-    {"parse", nJs::egChoose<parser_parse>(), 1},
+    {"parseURI", nJs::egChoose<parser_parseURI>(), 1, 0, 0},
+    {"parse", nJs::egChoose<parser_parse>(), 1, 0, 0},
     MethodRow<parser_resetDocumentPool>("resetDocumentPool", 0),
     MethodRow<parser_release>("release", 0),
     MethodRow<parser_setFeature>("setFeature", 2),
     MethodRow<parser_getFeature>("getFeature", 1),
     MethodRow<parser_canSetFeature>("canSetFeature", 2),
-    {"load", nJs::egChoose<parser_parseURI>(), 1},
-    {"loadXML", nJs::egChoose<parser_parse>(), 1},
+    {"load", nJs::egChoose<parser_parseURI>(), 1, 0, 0},
+    {"loadXML", nJs::egChoose<parser_parse>(), 1, 0, 0},
     {},
 };
 

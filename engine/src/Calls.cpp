@@ -175,7 +175,7 @@ bool enumerateHook(JSContext* cx, JS::HandleObject object)
     const ClassAdapter& adapter = *ClassAdapter::of(object);
     Context& context = adapter.context;
     JS::RootedValue unused(cx);
-    return !adapter.classic.enumerate || enterClassic(context, &unused, [&](jsval&) {
+    return enterClassic(context, &unused, [&](jsval&) {
         return adapter.classic.enumerate(context.handle(), context.hold(object));
     });
 }

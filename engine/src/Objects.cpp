@@ -33,13 +33,10 @@ Remains behind(ObjectHandle handle)
 
 void finalize(Remains remains) noexcept
 {
-    const classic::JSFinalizeOp hook = remains.adapter->classic.finalize;
-    if (!hook)
-        return;
     Cell cell;
     cell.dying = &remains;
     try {
-        hook(remains.adapter->context.handle(), cell.asObject());
+        remains.adapter->classic.finalize(remains.adapter->context.handle(), cell.asObject());
     } catch (...) { // There is no script to tell
     }
 }

@@ -84,7 +84,7 @@ bool defineGlobals(JSContext* cx, const std::vector<std::string>& scriptArgs)
     }
     jsval array = OBJECT_TO_JSVAL(JS_NewArrayObject(cx, static_cast<jsint>(strings.size()), strings.data()));
 
-    JSFunctionSpec functions[] = {{"print", print}, {"gc", gc}, {}};
+    JSFunctionSpec functions[] = {{"print", print, 0, 0, 0}, {"gc", gc, 0, 0, 0}, {}};
     JSObject* global = JS_GetGlobalObject(cx);
     return array != JSVAL_NULL && JS_SetProperty(cx, global, "scriptArgs", &array)
            && JS_DefineFunctions(cx, global, functions);

@@ -50,12 +50,12 @@ class Wrappers : public testing::Test {
 protected:
     Wrappers()
     {
-        static JSClass probe{.name = "probe",
-                             .getProperty = kPropertyWrapper<zLiteralNativePropertyGet, property>};
+        static JSClass probe = StubClass("probe");
+        probe.getProperty = kPropertyWrapper<zLiteralNativePropertyGet, property>;
         JSPropertySpec properties[] = {{"p", 0, 0, kPropertyWrapper<zLiteralNativePropertyGetter, property>,
                                         kPropertyWrapper<zLiteralNativePropertySetter, property>},
                                        {}};
-        JSFunctionSpec methods[] = {{"m", kThunk<method>}, {}};
+        JSFunctionSpec methods[] = {{"m", kThunk<method>, 0, 0, 0}, {}};
         JS_InitClass(script.cx, script.global, nullptr, &probe, nullptr, 0, properties, methods, nullptr,
                      nullptr);
     }

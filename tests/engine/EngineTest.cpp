@@ -3,6 +3,7 @@
 #include "support/Script.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -132,11 +133,13 @@ JSBool giveCallee(JSContext*, JSObject*, uintN, jsval* argv, jsval* rval)
     return JS_TRUE;
 }
 
-JSClass kThing{.name = "Thing",
-               .flags = JSCLASS_HAS_PRIVATE,
-               .getProperty = getIndex,
-               .finalize = noteFinalized,
-               .call = giveCallee};
+JSClass kThing = [] {
+    JSClass clasp = StubClass("Thing", JSCLASS_HAS_PRIVATE);
+    clasp.getProperty = getIndex;
+    clasp.finalize = noteFinalized;
+    clasp.call = giveCallee;
+    return clasp;
+}();
 
 JSBool makeThing(JSContext* cx, JSObject*, uintN, jsval* argv, jsval* rval)
 {
@@ -164,7 +167,7 @@ JSObject* addThing(const Script& script, JSNative constructor = makeThing)
     JSPropertySpec properties[] = {{"odd", 0, JSPROP_ENUMERATE | JSPROP_READONLY, getOdd, throwValue},
                                    {"fussy", 0, JSPROP_ENUMERATE, JS_PropertyStub, throwValue},
                                    {}};
-    JSFunctionSpec methods[] = {{"tagOf", tagOf, 3}, {}};
+    JSFunctionSpec methods[] = {{"tagOf", tagOf, 3, 0, 0}, {}};
     gFinalized.clear();
     return JS_InitClass(script.cx, script.global, nullptr, &kThing, constructor, 1, properties, methods,
                         nullptr, nullptr);
@@ -196,13 +199,26 @@ TEST(Engine, ClassesLookToAScriptAsTheyAlwaysDid)
     });
 }
 
-TEST(Engine, RefusesAHookThatItWouldNotCall)
+// A classic engine would crash on a missing hook, and this one would never call some others.
+TEST(Engine, RefusesAClassWithAHookMissingOrOneThatItWouldNotCall)
 {
     const Script script;
-    static JSClass watcher{.name = "Watcher", .setProperty = throwValue};
-    EXPECT_FALSE(JS_InitClass(script.cx, script.global, nullptr, &watcher, nullptr, 0, nullptr, nullptr,
-                              nullptr, nullptr));
-    EXPECT_NE(JS_TakePendingError(script.cx), "");
+    const std::function<void(JSClass&)> faults[] = {
+        [](JSClass& c) { c.addProperty = nullptr; },    [](JSClass& c) { c.delProperty = nullptr; },
+        [](JSClass& c) { c.getProperty = nullptr; },    [](JSClass& c) { c.setProperty = nullptr; },
+        [](JSClass& c) { c.enumerate = nullptr; },      [](JSClass& c) { c.resolve = nullptr; },
+        [](JSClass& c) { c.convert = nullptr; },        [](JSClass& c) { c.finalize = nullptr; },
+        [](JSClass& c) { c.setProperty = throwValue; }, [](JSClass& c) { c.construct = giveThis; },
+    };
+    for (const auto& fault : faults) {
+        auto faulty = std::make_unique<JSClass>(StubClass("Faulty"));
+        fault(*faulty);
+        EXPECT_FALSE(JS_InitClass(script.cx, script.global, nullptr, faulty.get(), nullptr, 0, nullptr,
+                                  nullptr, nullptr, nullptr));
+        EXPECT_NE(JS_TakePendingError(script.cx), "");
+        EXPECT_FALSE(JS_NewObject(script.cx, faulty.get(), nullptr, nullptr));
+        EXPECT_NE(JS_TakePendingError(script.cx), "");
+    }
 }
 
 TEST(Engine, EachObjectIsFinalizedOnceAndNotBeforeItDies)

@@ -102,25 +102,39 @@ using JSConvertOp = JSBool (*)(JSContext* cx, JSObject* obj, int type, jsval* vp
 using JSFinalizeOp = void (*)(JSContext* cx, JSObject* obj);
 
 JSBool JS_PropertyStub(JSContext* cx, JSObject* obj, jsval id, jsval* vp);
+JSBool JS_EnumerateStub(JSContext* cx, JSObject* obj);
 JSBool JS_ResolveStub(JSContext* cx, JSObject* obj, jsval id);
 JSBool JS_ConvertStub(JSContext* cx, JSObject* obj, int type, jsval* vp);
+void JS_FinalizeStub(JSContext* cx, JSObject* obj);
+
+// The optional hooks that the engine layer never calls.
+using JSUncalledOp = void (*)();
 
 inline constexpr std::uint32_t JSCLASS_HAS_PRIVATE = 1;
 
-// getProperty hears of integer ids only. JS_InitClass refuses a class in which addProperty, delProperty,
-// setProperty, resolve or convert is not the stub.
+// Every hook from addProperty to finalize is required, as a classic engine calls each without looking; of
+// the optional ones only call is supported. getProperty hears of integer ids only. The first call that is
+// given a class refuses it if a required hook is null, if addProperty, delProperty, setProperty, resolve or
+// convert is not the stub, or if an optional hook other than call is set.
 struct JSClass {
-    const char* name = nullptr;
-    std::uint32_t flags = 0;
-    JSPropertyOp addProperty = JS_PropertyStub;
-    JSPropertyOp delProperty = JS_PropertyStub;
-    JSPropertyOp getProperty = JS_PropertyStub;
-    JSPropertyOp setProperty = JS_PropertyStub;
-    JSEnumerateOp enumerate = nullptr;
-    JSResolveOp resolve = JS_ResolveStub;
-    JSConvertOp convert = JS_ConvertStub;
-    JSFinalizeOp finalize = nullptr;
-    JSNative call = nullptr;
+    const char* name;
+    std::uint32_t flags;
+    JSPropertyOp addProperty;
+    JSPropertyOp delProperty;
+    JSPropertyOp getProperty;
+    JSPropertyOp setProperty;
+    JSEnumerateOp enumerate;
+    JSResolveOp resolve;
+    JSConvertOp convert;
+    JSFinalizeOp finalize;
+    JSUncalledOp getObjectOps;
+    JSUncalledOp checkAccess;
+    JSNative call;
+    JSNative construct;
+    JSUncalledOp xdrObject;
+    JSUncalledOp hasInstance;
+    JSUncalledOp mark;
+    JSUncalledOp reserveSlots;
 };
 
 inline constexpr std::uint8_t JSPROP_ENUMERATE = 0x01;
@@ -130,20 +144,20 @@ inline constexpr std::uint8_t JSPROP_EXPORTED = 0x08; // means nothing to today'
 
 // Tables of both kinds of row end with an all-zero row.
 struct JSFunctionSpec {
-    const char* name = nullptr;
-    JSNative call = nullptr;
-    std::uint16_t nargs = 0;
-    std::uint16_t flags = 0;
-    std::uint32_t extra = 0;
+    const char* name;
+    JSNative call;
+    std::uint16_t nargs;
+    std::uint16_t flags;
+    std::uint32_t extra;
 };
 
 // The getter and the setter get the property's name as their id.
 struct JSPropertySpec {
-    const char* name = nullptr;
-    std::int8_t tinyid = 0;
-    std::uint8_t flags = 0;
-    JSPropertyOp getter = nullptr;
-    JSPropertyOp setter = nullptr;
+    const char* name;
+    std::int8_t tinyid;
+    std::uint8_t flags;
+    JSPropertyOp getter;
+    JSPropertyOp setter;
 };
 
 // Makes and returns the class's prototype, and binds the class's name in `obj`: to the constructor, or to
