@@ -91,6 +91,15 @@ TEST(Engine, HandlesSurviveAMovingCollection)
           R"(["made here","first",{"young":1}])"}});
 }
 
+TEST(EngineDeathTest, NoCallTakesANullObject)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Script script;
+    EXPECT_DEATH(JS_GetClass(script.cx, nullptr), "JS_GetClass: the object is null");
+    EXPECT_DEATH(JS_GetPrivate(script.cx, nullptr), "JS_GetPrivate: the object is null");
+    EXPECT_DEATH(JS_SetPrivate(script.cx, nullptr, nullptr), "JS_SetPrivate: the object is null");
+}
+
 TEST(Engine, EveryKindOfFailureEndsTheCall)
 {
     const Script script;

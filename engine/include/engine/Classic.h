@@ -170,7 +170,8 @@ JSObject* JS_InitClass(JSContext* cx, JSObject* obj, JSObject* parentProto, JSCl
 JSObject* JS_NewObject(JSContext* cx, JSClass* clasp, JSObject* proto, JSObject* parent);
 JSObject* JS_NewArrayObject(JSContext* cx, jsint length, jsval* elements);
 
-// For an object that no JSClass describes, these answer null or false and report nothing.
+// For an object that no JSClass describes, these answer null or false and report nothing. A null object
+// ends the process, where a classic engine would crash.
 const JSClass* JS_GetClass(JSContext* cx, JSObject* obj);
 void* JS_GetPrivate(JSContext* cx, JSObject* obj);
 JSBool JS_SetPrivate(JSContext* cx, JSObject* obj, void* data);
