@@ -5,10 +5,13 @@
 #include <js/Initialization.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <pthread.h>
+#include <span>
 #include <stdexcept>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -60,6 +63,29 @@ void CellStack::trace(JSTracer* tracer)
         JS::TraceRoot(tracer, &m_cells[i]->value, "classic handle");
 }
 
+void CellStack::takeUnrooted(Context& context, const Frame* frames)
+{
+    const auto stored = [frames](jsval v) {
+        for (const Frame* frame = frames; frame; frame = frame->outer) {
+            const std::span values(frame->values, frame->count);
+            if (frame->result == v || std::ranges::find(values, v) != values.end())
+                return true;
+        }
+        return false;
+    };
+    for (std::size_t i = 0; i < m_used; ++i) {
+        Cell& cell = *m_cells[i];
+        if (!std::exchange(cell.unrooted, false) || stored(classic::STRING_TO_JSVAL(cell.asString())))
+            continue;
+        // The copies too: on a classic engine they are the string's own characters.
+        if (cell.chars)
+            std::fill_n(cell.chars.get(), JS_GetStringLength(cell.value.toString()), u'\uFFFD');
+        if (cell.bytes)
+            std::fill_n(cell.bytes.get(), std::strlen(cell.bytes.get()), '?');
+        cell.value = JS_GetEmptyStringValue(context.cx());
+    }
+}
+
 Context::Context()
     : m_cx(startContext(), JS_DestroyContext)
     , m_cells(cx())
@@ -89,6 +115,7 @@ void Context::collect(JS::GCOptions options)
     if (m_collectionDue)
         return;
     m_mallocBytes = 0;
+    cells().takeUnrooted(*this, frames);
     JS::PrepareForFullGC(cx());
     JS::NonIncrementalGC(cx(), options, JS::GCReason::API);
 }

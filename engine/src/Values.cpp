@@ -64,7 +64,10 @@ StringHandle JS_ValueToString(ContextHandle cx, jsval v)
         return JSVAL_TO_STRING(v);
     Context& context = Context::behind(cx);
     const JS::RootedValue value(context.cx(), engine::fromClassic(v));
-    return context.hold(JS::ToString(context.cx(), value));
+    StringHandle string = context.hold(JS::ToString(context.cx(), value));
+    if (string)
+        Cell::of(string).unrooted = true;
+    return string;
 }
 
 jschar* JS_GetStringChars(StringHandle str)

@@ -91,6 +91,45 @@ TEST(Engine, HandlesSurviveAMovingCollection)
           R"(["made here","first",{"young":1}])"}});
 }
 
+JSBool collect(JSContext* cx, JSObject*, uintN, jsval*, jsval*)
+{
+    JS_GC(cx);
+    return JS_TRUE;
+}
+
+// Converts its first argument and keeps it where the third says, converts the second, and gives the
+// characters that it got for the first.
+JSBool convertTwo(JSContext* cx, JSObject*, uintN, jsval* argv, jsval* rval)
+{
+    JSString* first = JS_ValueToString(cx, argv[0]);
+    const jschar* chars = JS_GetStringChars(first);
+    const std::string keep = describe(argv[2]);
+    if (keep == "string argv")
+        argv[0] = STRING_TO_JSVAL(first);
+    if (keep == "string rval")
+        *rval = STRING_TO_JSVAL(first);
+    if (!JS_ValueToString(cx, argv[1]))
+        return JS_FALSE;
+    *rval = STRING_TO_JSVAL(JS_NewUCStringCopyZ(cx, chars));
+    return JS_TRUE;
+}
+
+TEST(Engine, ANewStringLastsOnlyWhereANativeStoresIt)
+{
+    const Script script;
+    script.define("gc", collect);
+    script.define("convertTwo", convertTwo, 3);
+    script.evaluate("var collecting = {toString() { gc(); return ''; }}");
+    script.expect({
+        {"convertTwo(12, collecting) === '\uFFFD'.repeat(2)", "true"},
+        {"convertTwo({toString: () => 'made'}, collecting, 'nowhere') === '\uFFFD'.repeat(4)", "true"},
+        {"convertTwo(12, collecting, 'argv')", "12"},
+        {"convertTwo(12, collecting, 'rval')", "12"},
+        {"convertTwo(12, 'not collecting')", "12"},
+        {"convertTwo('given', collecting)", "given"},
+    });
+}
+
 TEST(EngineDeathTest, NoCallTakesANullObject)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -77,7 +77,9 @@ jsdouble* JS_NewDouble(JSContext* cx, jsdouble d);
 JSString* JS_NewStringCopyN(JSContext* cx, const char* bytes, std::size_t length);
 JSString* JS_NewUCStringCopyZ(JSContext* cx, const jschar* chars);
 
-// May run script.
+// May run script. As on a classic engine, a string that this makes is not rooted: unless it is stored in
+// argv or in the result slot of a native that is running, the next collection that the engine layer makes
+// takes it, and garbles its text, even the copy that JS_GetStringChars has given.
 JSString* JS_ValueToString(JSContext* cx, jsval v);
 
 // NUL-terminated copies that live as long as the handle. The string itself may hold NULs too.
