@@ -6,8 +6,8 @@
 namespace engine {
 namespace {
 
-// A function's two reserved slots: the classic function, and its declared count, its class or its property's
-// name.
+// A function's two reserved slots: the classic function, and its declared count, its class, or the cell that
+// holds a getter's last value.
 constexpr std::size_t kTargetSlot = 0;
 constexpr std::size_t kDetailSlot = 1;
 
@@ -106,6 +106,8 @@ bool callConstructor(JSContext* cx, unsigned argc, JS::Value* vp)
     });
 }
 
+// The id is the property's name, which the function bears. A getter keeps what it gives for the next call,
+// in a cell rather than in a slot of the function, which would cost a write barrier.
 template <bool isSetter>
 bool callAccessor(JSContext* cx, unsigned argc, JS::Value* vp)
 {
@@ -113,10 +115,15 @@ bool callAccessor(JSContext* cx, unsigned argc, JS::Value* vp)
     Context& context = Context::owning(cx);
     return enterClassic(context, args.rval(), [&](Frame& frame) {
         ObjectHandle self = holdThis(context, args);
-        const jsval id = classic::STRING_TO_JSVAL(context.hold(detailOf(args)).asString());
-        if (isSetter)
-            frame.result = toClassic(context, args.get(0));
-        return self && targetOf<classic::JSPropertyOp>(args)(context.handle(), self, id, &frame.result);
+        const jsval id =
+            classic::STRING_TO_JSVAL(context.hold(JS_GetFunctionId(JS_GetObjectFunction(&args.callee()))));
+        Cell* last = isSetter ? nullptr : static_cast<Cell*>(detailOf(args).toPrivate());
+        frame.result = toClassic(context, last ? last->value : args.get(0));
+        if (!self || !targetOf<classic::JSPropertyOp>(args)(context.handle(), self, id, &frame.result))
+            return false;
+        if (last)
+            last->value = fromClassic(frame.result);
+        return true;
     });
 }
 
@@ -137,9 +144,10 @@ JSObject* newFunction(JSContext* cx, const char* name, JSNative trampoline, unsi
 template <bool isSetter>
 JSObject* newAccessor(JSContext* cx, const char* name, classic::JSPropertyOp op)
 {
-    JSString* id = JS_AtomizeString(cx, name);
-    return id ? newFunction(cx, name, callAccessor<isSetter>, isSetter ? 1 : 0, 0, op, JS::StringValue(id))
-              : nullptr;
+    Context& context = Context::owning(cx);
+    const JS::Value detail =
+        isSetter ? JS::UndefinedValue() : JS::PrivateValue(&context.cells().keep(context));
+    return newFunction(cx, name, callAccessor<isSetter>, isSetter ? 1 : 0, 0, op, detail);
 }
 
 } // namespace

@@ -57,10 +57,19 @@ void CellStack::grow(Context& context)
     m_cells.back()->context = &context;
 }
 
+Cell& CellStack::keep(Context& context)
+{
+    Cell& cell = *m_kept.emplace_back(std::make_unique<Cell>());
+    cell.context = &context;
+    return cell;
+}
+
 void CellStack::trace(JSTracer* tracer)
 {
     for (std::size_t i = 0; i < m_used; ++i)
         JS::TraceRoot(tracer, &m_cells[i]->value, "classic handle");
+    for (const auto& cell : m_kept)
+        JS::TraceRoot(tracer, &cell->value, "classic getter's value");
 }
 
 void CellStack::takeUnrooted(Context& context, const Frame* frames)

@@ -67,6 +67,9 @@ public:
         }
     }
 
+    // A cell that lives as long as the context.
+    Cell& keep(Context& context);
+
     void trace(JSTracer* tracer);
 
     // Garbles each unrooted string that none of these frames holds, as a classic engine's collector would.
@@ -77,6 +80,7 @@ private:
 
     std::vector<std::unique_ptr<Cell>> m_cells;
     std::size_t m_used = 0;
+    std::vector<std::unique_ptr<Cell>> m_kept;
 };
 
 class Context {

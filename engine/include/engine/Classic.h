@@ -93,7 +93,8 @@ char* JS_GetStringBytes(JSString* str);
 // with an error pending, or throws, has failed.
 using JSNative = JSBool (*)(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
 
-// A getter's slot starts as undefined; a setter's holds the assigned value.
+// A getter's slot holds, as on a classic engine, what the same getter last gave, whichever object it was read
+// on (undefined at first). A setter's holds the assigned value.
 using JSPropertyOp = JSBool (*)(JSContext* cx, JSObject* obj, jsval id, jsval* vp);
 
 using JSEnumerateOp = JSBool (*)(JSContext* cx, JSObject* obj);
