@@ -221,7 +221,7 @@ void run(JSContext* cx)
 {
     const HandleScope scope(cx);
     const std::string text = makeCatalogue();
-    const jsval scriptText = STRING_TO_JSVAL(JS_NewStringCopyN(cx, text.data(), text.size()));
+    jsval scriptText = STRING_TO_JSVAL(JS_NewStringCopyN(cx, text.data(), text.size()));
     if (!VnAddXMLClasses(cx, JS_GetGlobalObject(cx))
         || !JS_SetProperty(cx, JS_GetGlobalObject(cx), "text", &scriptText))
         throw std::runtime_error(JS_TakePendingError(cx));

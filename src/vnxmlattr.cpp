@@ -55,9 +55,9 @@ JSBool attribute_prop_setValue(JSContext* cx, JSObject* obj, jsval, jsval* vp)
 }
 
 constexpr JSEnumerateOp VnXMLAttrEnumerate = EnumerateHook<attribute_GetThisObject>;
-constexpr JSClass vn_XMLAttrClass = ClassRecord("XMLAttrObject", VnXMLAttrEnumerate);
+constinit JSClass vn_XMLAttrClass = ClassRecord("XMLAttrObject", VnXMLAttrEnumerate);
 
-constexpr JSFunctionSpec xmlAttr_methods[] = {
+constinit JSFunctionSpec xmlAttr_methods[] = {
     MethodRow<attribute_getName>("getName", 0),
     MethodRow<attribute_getValue>("getValue", 0),
     MethodRow<attribute_setValue>("setValue", 1),
@@ -66,7 +66,7 @@ constexpr JSFunctionSpec xmlAttr_methods[] = {
     {},
 };
 
-constexpr JSPropertySpec xmlAttr_properties[] = {
+constinit JSPropertySpec xmlAttr_properties[] = {
     ReadOnlyRow<attribute_prop_getName>("name"),
     WritableRow<attribute_prop_getValue, attribute_prop_setValue>("value"),
     {},

@@ -91,10 +91,10 @@ JSBool CharacterData_prop_setData(JSContext* cx, JSObject* obj, jsval, jsval* vp
 }
 
 constexpr JSEnumerateOp VnXMLCharacterDataEnumerate = EnumerateHook<CharacterData_GetThisObject>;
-constexpr JSClass vn_XMLCharacterDataClass =
+constinit JSClass vn_XMLCharacterDataClass =
     ClassRecord("XMLCharacterDataObject", VnXMLCharacterDataEnumerate);
 
-constexpr JSFunctionSpec xmlCharacterData_methods[] = {
+constinit JSFunctionSpec xmlCharacterData_methods[] = {
     MethodRow<CharacterData_getData>("getData", 0),
     MethodRow<CharacterData_getLength>("getLength", 0),
     MethodRow<CharacterData_appendData>("appendData", 1),
@@ -106,7 +106,7 @@ constexpr JSFunctionSpec xmlCharacterData_methods[] = {
     {},
 };
 
-constexpr JSPropertySpec xmlCharacterData_properties[] = {
+constinit JSPropertySpec xmlCharacterData_properties[] = {
     ReadOnlyRow<CharacterData_prop_getLength>("length"),
     WritableRow<CharacterData_prop_getData, CharacterData_prop_setData>("data"),
     {},

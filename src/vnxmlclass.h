@@ -26,21 +26,35 @@ JSBool EnumerateHook(JSContext* cx, JSObject* obj)
     return JS_TRUE;
 }
 
+// The engine takes a class record and its tables by pointers that are not const, so each source file has
+// them `constinit` rather than constexpr.
 constexpr JSClass ClassRecord(const char* name, JSEnumerateOp enumerate,
                               JSPropertyOp getProperty = JS_PropertyStub, JSNative call = nullptr)
 {
     return {.name = name,
             .flags = JSCLASS_HAS_PRIVATE,
+            .addProperty = JS_PropertyStub,
+            .delProperty = JS_PropertyStub,
             .getProperty = getProperty,
+            .setProperty = JS_PropertyStub,
             .enumerate = enumerate,
+            .resolve = JS_ResolveStub,
+            .convert = JS_ConvertStub,
             .finalize = VnXmlGenericFinalize,
-            .call = call};
+            .getObjectOps = nullptr,
+            .checkAccess = nullptr,
+            .call = call,
+            .construct = nullptr,
+            .xdrObject = nullptr,
+            .hasInstance = nullptr,
+            .mark = nullptr,
+            .reserveSlots = nullptr};
 }
 
 template <JSNative native>
 constexpr JSFunctionSpec MethodRow(const char* name, std::uint16_t declaredArguments)
 {
-    return {name, nJs::kThunk<native>, declaredArguments};
+    return {name, nJs::kThunk<native>, declaredArguments, 0, 0};
 }
 
 template <JSPropertyOp getter, JSPropertyOp setter>
@@ -59,8 +73,8 @@ constexpr JSPropertySpec ReadOnlyRow(const char* name)
     return row;
 }
 
-inline JSObject* CreateObject(JSContext* cx, JSObject* obj, const JSClass& clasp,
-                              CVnXmlParserPrivate::eClass kind, void* native, bool toDelete)
+inline JSObject* CreateObject(JSContext* cx, JSObject* obj, JSClass& clasp, CVnXmlParserPrivate::eClass kind,
+                              void* native, bool toDelete)
 {
     if (!native)
         return nullptr;
@@ -76,9 +90,8 @@ inline JSObject* CreateObject(JSContext* cx, JSObject* obj, const JSClass& clasp
     return object;
 }
 
-inline JSObject* AddClass(JSContext* cx, JSObject* obj, JSObject* parentProto, const JSClass& clasp,
-                          const JSPropertySpec* properties, const JSFunctionSpec* methods,
-                          JSNative constructor = nullptr)
+inline JSObject* AddClass(JSContext* cx, JSObject* obj, JSObject* parentProto, JSClass& clasp,
+                          JSPropertySpec* properties, JSFunctionSpec* methods, JSNative constructor = nullptr)
 {
     return JS_InitClass(cx, obj, parentProto, &clasp, constructor, 0, properties, methods, nullptr, nullptr);
 }

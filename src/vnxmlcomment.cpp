@@ -6,10 +6,10 @@ KEEL_FILE_PROLOGUE();
 namespace {
 
 constexpr JSEnumerateOp VnXMLCommentEnumerate = EnumerateHook<CVnXmlParserPrivate::GetThisObject>;
-constexpr JSClass vn_XMLCommentClass = ClassRecord("XMLCommentObject", VnXMLCommentEnumerate);
+constinit JSClass vn_XMLCommentClass = ClassRecord("XMLCommentObject", VnXMLCommentEnumerate);
 
-constexpr JSFunctionSpec xmlComment_methods[] = {{}};
-constexpr JSPropertySpec xmlComment_properties[] = {{}};
+constinit JSFunctionSpec xmlComment_methods[] = {{}};
+constinit JSPropertySpec xmlComment_properties[] = {{}};
 
 } // namespace
 

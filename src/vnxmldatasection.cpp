@@ -6,10 +6,10 @@ KEEL_FILE_PROLOGUE();
 namespace {
 
 constexpr JSEnumerateOp VnXMLCDATASectionEnumerate = EnumerateHook<CVnXmlParserPrivate::GetThisObject>;
-constexpr JSClass vn_XMLCDATASectionClass = ClassRecord("XMLCDATASectionObject", VnXMLCDATASectionEnumerate);
+constinit JSClass vn_XMLCDATASectionClass = ClassRecord("XMLCDATASectionObject", VnXMLCDATASectionEnumerate);
 
-constexpr JSFunctionSpec xmlCDATASection_methods[] = {{}};
-constexpr JSPropertySpec xmlCDATASection_properties[] = {{}};
+constinit JSFunctionSpec xmlCDATASection_methods[] = {{}};
+constinit JSPropertySpec xmlCDATASection_properties[] = {{}};
 
 } // namespace
 

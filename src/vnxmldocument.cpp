@@ -127,9 +127,9 @@ JSBool document_prop_getDocumentElement(JSContext* cx, JSObject* obj, jsval, jsv
 }
 
 constexpr JSEnumerateOp VnXMLDocumentEnumerate = EnumerateHook<document_GetThisObject>;
-constexpr JSClass vn_XMLDocumentClass = ClassRecord("XMLDocumentObject", VnXMLDocumentEnumerate);
+constinit JSClass vn_XMLDocumentClass = ClassRecord("XMLDocumentObject", VnXMLDocumentEnumerate);
 
-constexpr JSFunctionSpec xmlDocument_methods[] = {
+constinit JSFunctionSpec xmlDocument_methods[] = {
     MethodRow<document_createElement>("createElement", 1),
     MethodRow<document_getElementById>("getElementById", 1),
     MethodRow<document_getDocumentElement>("getDocumentElement", 0),
@@ -149,7 +149,7 @@ constexpr JSFunctionSpec xmlDocument_methods[] = {
     {},
 };
 
-constexpr JSPropertySpec xmlDocument_properties[] = {
+constinit JSPropertySpec xmlDocument_properties[] = {
     ReadOnlyRow<document_prop_getDocumentElement>("documentElement"),
     {},
 };

@@ -6,11 +6,11 @@ KEEL_FILE_PROLOGUE();
 namespace {
 
 constexpr JSEnumerateOp VnXMLDocumentFragmentEnumerate = EnumerateHook<CVnXmlParserPrivate::GetThisObject>;
-constexpr JSClass vn_XMLDocumentFragmentClass =
+constinit JSClass vn_XMLDocumentFragmentClass =
     ClassRecord("XMLDocumentFragmentObject", VnXMLDocumentFragmentEnumerate);
 
-constexpr JSFunctionSpec xmlDocumentFragment_methods[] = {{}};
-constexpr JSPropertySpec xmlDocumentFragment_properties[] = {{}};
+constinit JSFunctionSpec xmlDocumentFragment_methods[] = {{}};
+constinit JSPropertySpec xmlDocumentFragment_properties[] = {{}};
 
 } // namespace
 

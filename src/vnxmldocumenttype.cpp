@@ -40,9 +40,9 @@ JSBool documenttype_getNotations(JSContext* cx, JSObject* obj, uintN argc, jsval
 }
 
 constexpr JSEnumerateOp VnXMLDocumentTypeEnumerate = EnumerateHook<documenttype_GetThisObject>;
-constexpr JSClass vn_XMLDocumentTypeClass = ClassRecord("XMLDocumentTypeObject", VnXMLDocumentTypeEnumerate);
+constinit JSClass vn_XMLDocumentTypeClass = ClassRecord("XMLDocumentTypeObject", VnXMLDocumentTypeEnumerate);
 
-constexpr JSFunctionSpec xmlDocumentType_methods[] = {
+constinit JSFunctionSpec xmlDocumentType_methods[] = {
     MethodRow<documenttype_getName>("getName", 0),
     MethodRow<documenttype_getPublicId>("getPublicId", 0),
     MethodRow<documenttype_getSystemId>("getSystemId", 0),
@@ -52,7 +52,7 @@ constexpr JSFunctionSpec xmlDocumentType_methods[] = {
     {},
 };
 
-constexpr JSPropertySpec xmlDocumentType_properties[] = {{}};
+constinit JSPropertySpec xmlDocumentType_properties[] = {{}};
 
 } // namespace
 

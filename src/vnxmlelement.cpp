@@ -147,9 +147,9 @@ JSBool element_prop_getTagName(JSContext* cx, JSObject* obj, jsval, jsval* vp)
 }
 
 constexpr JSEnumerateOp VnXMLElementEnumerate = EnumerateHook<element_GetThisObject>;
-constexpr JSClass vn_XMLElementClass = ClassRecord("XMLElementObject", VnXMLElementEnumerate);
+constinit JSClass vn_XMLElementClass = ClassRecord("XMLElementObject", VnXMLElementEnumerate);
 
-constexpr JSFunctionSpec xmlElement_methods[] = {
+constinit JSFunctionSpec xmlElement_methods[] = {
     MethodRow<element_getElementsByTagName>("getElementsByTagName", 0),
     MethodRow<element_getElementsByTagNameNS>("getElementsByTagNameNS", 2),
     MethodRow<element_getAttribute>("getAttribute", 0),
@@ -169,7 +169,7 @@ constexpr JSFunctionSpec xmlElement_methods[] = {
     {},
 };
 
-constexpr JSPropertySpec xmlElement_properties[] = {
+constinit JSPropertySpec xmlElement_properties[] = {
     ReadOnlyRow<element_prop_getTagName>("tagName"),
     {},
 };

@@ -24,16 +24,16 @@ JSBool entity_getNotationName(JSContext* cx, JSObject* obj, uintN argc, jsval* a
 }
 
 constexpr JSEnumerateOp VnXMLEntityEnumerate = EnumerateHook<entity_GetThisObject>;
-constexpr JSClass vn_XMLEntityClass = ClassRecord("XMLEntityObject", VnXMLEntityEnumerate);
+constinit JSClass vn_XMLEntityClass = ClassRecord("XMLEntityObject", VnXMLEntityEnumerate);
 
-constexpr JSFunctionSpec xmlEntity_methods[] = {
+constinit JSFunctionSpec xmlEntity_methods[] = {
     MethodRow<entity_getPublicId>("getPublicId", 0),
     MethodRow<entity_getSystemId>("getSystemId", 0),
     MethodRow<entity_getNotationName>("getNotationName", 0),
     {},
 };
 
-constexpr JSPropertySpec xmlEntity_properties[] = {{}};
+constinit JSPropertySpec xmlEntity_properties[] = {{}};
 
 } // namespace
 

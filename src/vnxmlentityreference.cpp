@@ -6,11 +6,11 @@ KEEL_FILE_PROLOGUE();
 namespace {
 
 constexpr JSEnumerateOp VnXMLEntityReferenceEnumerate = EnumerateHook<CVnXmlParserPrivate::GetThisObject>;
-constexpr JSClass vn_XMLEntityReferenceClass =
+constinit JSClass vn_XMLEntityReferenceClass =
     ClassRecord("XMLEntityReferenceObject", VnXMLEntityReferenceEnumerate);
 
-constexpr JSFunctionSpec xmlEntityReference_methods[] = {{}};
-constexpr JSPropertySpec xmlEntityReference_properties[] = {{}};
+constinit JSFunctionSpec xmlEntityReference_methods[] = {{}};
+constinit JSPropertySpec xmlEntityReference_properties[] = {{}};
 
 } // namespace
 

@@ -129,7 +129,7 @@ JSBool VnXmlSetStringValue(JSContext* cx, JSObject*, const char* text, jsval* rv
 
 JSBool VnXmlSetXMLChValue(JSContext* cx, JSObject*, const XMLCh* text, jsval* rval)
 {
-    return !text || SetString(JS_NewUCStringCopyZ(cx, text), rval);
+    return !text || SetString(JS_NewUCStringCopyZ(cx, AsJSChars(text)), rval);
 }
 
 JSBool CreateNodeByType(JSContext* cx, JSObject* obj, DOMNode* node, jsval* rval, bool toDelete)

@@ -31,6 +31,18 @@ Creator VnCreateEntityReferenceObject;        Registration kdAddXMLEntityReferen
 Creator VnCreateProcessingInstructionObject;  Registration kdAddXMLProcessingInstructionClass;
 // clang-format on
 
+// The engine's characters and Xerces's are both UTF-16, but in types that differ. These are the one place
+// where the plug-in passes from one to the other.
+static_assert(sizeof(jschar) == sizeof(XMLCh));
+inline const XMLCh* AsXMLCh(const jschar* chars)
+{
+    return reinterpret_cast<const XMLCh*>(chars);
+}
+inline const jschar* AsJSChars(const XMLCh* text)
+{
+    return reinterpret_cast<const jschar*>(text);
+}
+
 // A null text leaves the slot as it is. So does a value that the engine cannot make: then the answer is
 // false.
 JSBool VnXmlSetIntValue(JSContext* cx, JSObject* obj, unsigned int n, jsval* rval);

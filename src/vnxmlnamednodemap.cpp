@@ -83,9 +83,9 @@ JSBool namednodemap_item(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, 
 }
 
 constexpr JSEnumerateOp VnXMLNamedNodeMapEnumerate = EnumerateHook<namednodemap_GetThisObject>;
-constexpr JSClass vn_XMLNamedNodeMapClass = ClassRecord("XMLNamedNodeMapObject", VnXMLNamedNodeMapEnumerate);
+constinit JSClass vn_XMLNamedNodeMapClass = ClassRecord("XMLNamedNodeMapObject", VnXMLNamedNodeMapEnumerate);
 
-constexpr JSFunctionSpec xmlnamednodemap_methods[] = {
+constinit JSFunctionSpec xmlnamednodemap_methods[] = {
     MethodRow<namednodemap_getLength>("getLength", 0),
     MethodRow<namednodemap_getNamedItem>("getNamedItem", 0),
     MethodRow<namednodemap_removeNamedItem>("removeNamedItem", 0),
@@ -97,7 +97,7 @@ constexpr JSFunctionSpec xmlnamednodemap_methods[] = {
     {},
 };
 
-constexpr JSPropertySpec xmlnamednodemap_properties[] = {{}};
+constinit JSPropertySpec xmlnamednodemap_properties[] = {{}};
 
 } // namespace
 

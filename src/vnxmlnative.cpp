@@ -44,7 +44,11 @@ bool Arguments::read(Text& text)
         return refuse(eReportMissingArgument);
     m_mayHaveRunScript = m_mayHaveRunScript || JSVAL_IS_OBJECT(value);
     JSString* string = JS_ValueToString(m_call.cx, value);
-    text = string ? JS_GetStringChars(string) : nullptr;
+    if (!string)
+        return false;
+    // A classic engine roots a new string only there. The next argument's conversion may collect.
+    m_call.argv[m_position - 1] = STRING_TO_JSVAL(string);
+    text = AsXMLCh(JS_GetStringChars(string));
     return text != nullptr;
 }
 

@@ -196,8 +196,11 @@ struct Natives {
             return run(call, labels, operation);
     }
 
+    // A classic engine hands a getter what it last gave, on any object of the class, and one that gives no
+    // value must give undefined.
     JSBool getter(JSContext* cx, JSObject* obj, jsval* vp, const Labels& labels, auto operation) const
     {
+        *vp = JSVAL_VOID;
         return method({cx, obj, 0, nullptr, vp}, labels, operation);
     }
 

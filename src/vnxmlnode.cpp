@@ -316,9 +316,9 @@ JSBool node_prop_getXML(JSContext* cx, JSObject* obj, jsval, jsval* vp)
 }
 
 constexpr JSEnumerateOp VnXMLNodeEnumerate = EnumerateHook<node_GetThisObject>;
-constexpr JSClass vn_XMLNodeClass = ClassRecord("XMLNodeObject", VnXMLNodeEnumerate);
+constinit JSClass vn_XMLNodeClass = ClassRecord("XMLNodeObject", VnXMLNodeEnumerate);
 
-constexpr JSFunctionSpec xmlnode_methods[] = {
+constinit JSFunctionSpec xmlnode_methods[] = {
     MethodRow<node_getNodeName>("getNodeName", 0),
     MethodRow<node_getNodeValue>("getNodeValue", 0),
     MethodRow<node_getNodeType>("getNodeType", 0),
@@ -349,7 +349,7 @@ constexpr JSFunctionSpec xmlnode_methods[] = {
     {},
 };
 
-constexpr JSPropertySpec xmlnode_properties[] = {
+constinit JSPropertySpec xmlnode_properties[] = {
     ReadOnlyRow<node_prop_getNodeName>("nodeName"),
     ReadOnlyRow<node_prop_getAttributes>("attributes"),
     ReadOnlyRow<node_prop_getChildNodes>("childNodes"),

@@ -36,18 +36,18 @@ JSBool VnXMLNodeList_vcall(JSContext* cx, JSObject*, uintN argc, jsval* argv, js
 }
 
 constexpr JSEnumerateOp VnXMLNodeListEnumerate = EnumerateHook<nodelist_GetThisObject>;
-constexpr JSClass vn_XMLNodeListClass =
+constinit JSClass vn_XMLNodeListClass =
     ClassRecord("XMLNodeListObject", VnXMLNodeListEnumerate,
                 nJs::kPropertyWrapper<nJs::zLiteralNativePropertyGet, VnXMLNodeList_GetProperty>,
                 nJs::kThunk<VnXMLNodeList_vcall>);
 
-constexpr JSFunctionSpec xmlnodelist_methods[] = {
+constinit JSFunctionSpec xmlnodelist_methods[] = {
     MethodRow<nodelist_item>("item", 1),
     MethodRow<nodelist_getLength>("getLength", 0),
     {},
 };
 
-constexpr JSPropertySpec xmlnodelist_properties[] = {
+constinit JSPropertySpec xmlnodelist_properties[] = {
     ReadOnlyRow<nodelist_prop_getLength>("length"),
     {},
 };

@@ -19,15 +19,15 @@ JSBool notation_getSystemId(JSContext* cx, JSObject* obj, uintN argc, jsval* arg
 }
 
 constexpr JSEnumerateOp VnXMLNotationEnumerate = EnumerateHook<notation_GetThisObject>;
-constexpr JSClass vn_XMLNotationClass = ClassRecord("XMLNotationObject", VnXMLNotationEnumerate);
+constinit JSClass vn_XMLNotationClass = ClassRecord("XMLNotationObject", VnXMLNotationEnumerate);
 
-constexpr JSFunctionSpec xmlNotation_methods[] = {
+constinit JSFunctionSpec xmlNotation_methods[] = {
     MethodRow<notation_getPublicId>("getPublicId", 0),
     MethodRow<notation_getSystemId>("getSystemId", 0),
     {},
 };
 
-constexpr JSPropertySpec xmlNotation_properties[] = {{}};
+constinit JSPropertySpec xmlNotation_properties[] = {{}};
 
 } // namespace
 

@@ -24,7 +24,7 @@ JSBool VnXMLParserCtor(JSContext* cx, JSObject* obj, uintN, jsval*, jsval* rval)
     static VnXMLDOMErrorHandler handler;
     DOMLSParser* parser = new (WatchedMemory()) SafeParser(handler);
     *rval = OBJECT_TO_JSVAL(VnCreateParserObject(cx, obj, parser, true));
-    JS_updateMallocCounter(cx, TakeMemoryGrowth());
+    nJs::gAnnounceMemory(cx, TakeMemoryGrowth());
     return JS_TRUE;
 }
 
@@ -52,7 +52,7 @@ JSBool Parse(const Call& call, const Labels& labels, const char* refusalFormat,
 
     // Also after a failure, for a host that lets the script go on.
     StoreResult(call, Owned<DOMDocument>{outcome.document.release()});
-    JS_updateMallocCounter(call.cx, TakeMemoryGrowth());
+    nJs::gAnnounceMemory(call.cx, TakeMemoryGrowth());
     return outcome.failure ? ReportXMLException(call, kParser.objectLabel, labels, *outcome.failure)
                            : JS_TRUE;
 }
@@ -107,22 +107,22 @@ JSBool parser_canSetFeature(JSContext* cx, JSObject* obj, uintN argc, jsval* arg
                           });
 }
 
-constexpr JSClass vn_XMLParserClass = ClassRecord("XMLParserObject", VnXMLParserEnumerate);
+constinit JSClass vn_XMLParserClass = ClassRecord("XMLParserObject", VnXMLParserEnumerate);
 
-const JSFunctionSpec xmlparser_methods[] = {
-    {"parseURI", nJs::egChoose<parser_parseURI>(), 1},
-    {"parse", nJs::egChoose<parser_parse>(), 1},
+JSFunctionSpec xmlparser_methods[] = {
+    {"parseURI", nJs::egChoose<parser_parseURI>(), 1, 0, 0},
+    {"parse", nJs::egChoose<parser_parse>(), 1, 0, 0},
     MethodRow<parser_resetDocumentPool>("resetDocumentPool", 0),
     MethodRow<parser_release>("release", 0),
     MethodRow<parser_setFeature>("setFeature", 2),
     MethodRow<parser_getFeature>("getFeature", 1),
     MethodRow<parser_canSetFeature>("canSetFeature", 2),
-    {"load", nJs::egChoose<parser_parseURI>(), 1},
-    {"loadXML", nJs::egChoose<parser_parse>(), 1},
+    {"load", nJs::egChoose<parser_parseURI>(), 1, 0, 0},
+    {"loadXML", nJs::egChoose<parser_parse>(), 1, 0, 0},
     {},
 };
 
-constexpr JSPropertySpec xmlparser_properties[] = {{}};
+constinit JSPropertySpec xmlparser_properties[] = {{}};
 
 } // namespace
 

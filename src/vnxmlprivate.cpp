@@ -110,6 +110,8 @@ void CVnXmlParserPrivate::ForgetObject()
 
 CVnXmlParserPrivate* CVnXmlParserPrivate::GetRecord(JSContext* cx, JSObject* obj)
 {
+    if (!obj)
+        return nullptr;
     const nJs::cGCRequestBeginEnd guard(cx);
     const JSClass* clasp = JS_GetClass(cx, obj);
     if (!clasp || clasp->finalize != VnXmlGenericFinalize)

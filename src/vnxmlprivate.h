@@ -54,8 +54,8 @@ public:
     // For a parser that has been released.
     void ForgetObject();
 
-    // Null for an object that is not one of ours, has no record, or whose Xerces object has been released.
-    // All three are what the rest of the module calls an object without a record.
+    // Null for null, an object that is not one of ours, one that has no record, or one whose Xerces object
+    // has been released. All are what the rest of the module calls an object without a record.
     static CVnXmlParserPrivate* GetRecord(JSContext* cx, JSObject* obj);
 
     static void setPrivateToDelete(JSContext* cx, JSObject* obj, bool toDelete);

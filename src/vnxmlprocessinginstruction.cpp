@@ -44,17 +44,17 @@ JSBool processinginstruction_prop_setData(JSContext* cx, JSObject* obj, jsval, j
 
 constexpr JSEnumerateOp VnXMLProcessingInstructionEnumerate =
     EnumerateHook<processinginstruction_GetThisObject>;
-constexpr JSClass vn_XMLProcessingInstructionClass =
+constinit JSClass vn_XMLProcessingInstructionClass =
     ClassRecord("XMLProcessingInstructionObject", VnXMLProcessingInstructionEnumerate);
 
-constexpr JSFunctionSpec xmlProcessingInstruction_methods[] = {
+constinit JSFunctionSpec xmlProcessingInstruction_methods[] = {
     MethodRow<processinginstruction_getTarget>("getTarget", 0),
     MethodRow<processinginstruction_getData>("getData", 0),
     MethodRow<processinginstruction_setData>("setData", 0),
     {},
 };
 
-constexpr JSPropertySpec xmlProcessingInstruction_properties[] = {
+constinit JSPropertySpec xmlProcessingInstruction_properties[] = {
     ReadOnlyRow<processinginstruction_prop_getTarget>("target"),
     WritableRow<processinginstruction_prop_getData, processinginstruction_prop_setData>("data"),
     {},

@@ -19,14 +19,14 @@ JSBool text_splitText(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsv
 }
 
 constexpr JSEnumerateOp VnXMLTextEnumerate = EnumerateHook<CVnXmlParserPrivate::GetThisObject>;
-constexpr JSClass vn_XMLTextClass = ClassRecord("XMLTextObject", VnXMLTextEnumerate);
+constinit JSClass vn_XMLTextClass = ClassRecord("XMLTextObject", VnXMLTextEnumerate);
 
-constexpr JSFunctionSpec xmlText_methods[] = {
+constinit JSFunctionSpec xmlText_methods[] = {
     MethodRow<text_splitText>("splitText", 0),
     {},
 };
 
-constexpr JSPropertySpec xmlText_properties[] = {{}};
+constinit JSPropertySpec xmlText_properties[] = {{}};
 
 } // namespace
 

@@ -6,7 +6,8 @@
 namespace engine {
 namespace {
 
-// A function's two reserved slots: the classic function, and its declared count or its property's name.
+// A function's two reserved slots: the classic function, and its declared count, its class, or the cell that
+// holds a getter's last value.
 constexpr std::size_t kTargetSlot = 0;
 constexpr std::size_t kDetailSlot = 1;
 
@@ -21,22 +22,24 @@ JS::Value detailOf(const JS::CallArgs& args)
     return js::GetFunctionNativeReserved(&args.callee(), kDetailSlot);
 }
 
-// The one road into classic code. `call` gets the result slot and makes its handles in a scope of its own.
+// The one road into classic code. `call` gets the native's frame and makes its handles in a scope of its own.
 // SpiderMonkey is built without exceptions, so none may pass.
 template <class Call>
 bool enterClassic(Context& context, JS::MutableHandleValue result, Call call) noexcept
 {
     context.collectIfDue();
     const std::size_t mark = context.cells().size();
+    Frame frame{.outer = context.frames};
+    context.frames = &frame;
     bool succeeded = false;
     try {
-        jsval slot = classic::JSVAL_VOID;
-        succeeded = call(slot) && !JS_IsExceptionPending(context.cx());
+        succeeded = call(frame) && !JS_IsExceptionPending(context.cx());
         if (succeeded)
-            result.set(fromClassic(slot));
+            result.set(fromClassic(frame.result));
     } catch (...) {
         JS_ReportErrorASCII(context.cx(), "a native function ended with an exception");
     }
+    context.frames = frame.outer;
     context.cells().popTo(mark);
     context.collectIfDue();
     return succeeded;
@@ -52,7 +55,7 @@ ObjectHandle holdThis(Context& context, const JS::CallArgs& args)
 }
 
 bool callNative(Context& context, classic::JSNative native, unsigned declared, ObjectHandle self,
-                const JS::CallArgs& args, jsval& result)
+                const JS::CallArgs& args, Frame& frame)
 {
     if (!self)
         return false;
@@ -68,16 +71,18 @@ bool callNative(Context& context, classic::JSNative native, unsigned declared, O
     argv[-1] = classic::OBJECT_TO_JSVAL(self);
     for (unsigned i = 0; i < count; ++i)
         argv[i] = toClassic(context, args.get(i));
-    return native(context.handle(), self, args.length(), argv, &result);
+    frame.values = argv - 2;
+    frame.count = 2 + count;
+    return native(context.handle(), self, args.length(), argv, &frame.result);
 }
 
 bool callMethod(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     const JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     Context& context = Context::owning(cx);
-    return enterClassic(context, args.rval(), [&](jsval& result) {
+    return enterClassic(context, args.rval(), [&](Frame& frame) {
         return callNative(context, targetOf<classic::JSNative>(args), detailOf(args).toInt32(),
-                          holdThis(context, args), args, result);
+                          holdThis(context, args), args, frame);
     });
 }
 
@@ -88,30 +93,37 @@ bool callConstructor(JSContext* cx, unsigned argc, JS::Value* vp)
     const JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     const bool constructing = args.isConstructing();
     Context& context = Context::owning(cx);
-    return enterClassic(context, args.rval(), [&](jsval& result) {
+    return enterClassic(context, args.rval(), [&](Frame& frame) {
         const unsigned declared = JS_GetFunctionArity(JS_GetObjectFunction(&args.callee()));
-        const auto* clasp = static_cast<const classic::JSClass*>(detailOf(args).toPrivate());
+        auto* clasp = static_cast<classic::JSClass*>(detailOf(args).toPrivate());
         ObjectHandle self = constructing ? classic::JS_NewObject(context.handle(), clasp, nullptr, nullptr)
                                          : holdThis(context, args);
         const bool succeeded =
-            callNative(context, targetOf<classic::JSNative>(args), declared, self, args, result);
-        if (constructing && !fromClassic(result).isObject())
-            result = classic::OBJECT_TO_JSVAL(self);
+            callNative(context, targetOf<classic::JSNative>(args), declared, self, args, frame);
+        if (constructing && !fromClassic(frame.result).isObject())
+            frame.result = classic::OBJECT_TO_JSVAL(self);
         return succeeded;
     });
 }
 
+// The id is the property's name, which the function bears. A getter keeps what it gives for the next call,
+// in a cell rather than in a slot of the function, which would cost a write barrier.
 template <bool isSetter>
 bool callAccessor(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     const JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     Context& context = Context::owning(cx);
-    return enterClassic(context, args.rval(), [&](jsval& slot) {
+    return enterClassic(context, args.rval(), [&](Frame& frame) {
         ObjectHandle self = holdThis(context, args);
-        const jsval id = classic::STRING_TO_JSVAL(context.hold(detailOf(args)).asString());
-        if (isSetter)
-            slot = toClassic(context, args.get(0));
-        return self && targetOf<classic::JSPropertyOp>(args)(context.handle(), self, id, &slot);
+        const jsval id =
+            classic::STRING_TO_JSVAL(context.hold(JS_GetFunctionId(JS_GetObjectFunction(&args.callee()))));
+        Cell* last = isSetter ? nullptr : static_cast<Cell*>(detailOf(args).toPrivate());
+        frame.result = toClassic(context, last ? last->value : args.get(0));
+        if (!self || !targetOf<classic::JSPropertyOp>(args)(context.handle(), self, id, &frame.result))
+            return false;
+        if (last)
+            last->value = fromClassic(frame.result);
+        return true;
     });
 }
 
@@ -132,9 +144,10 @@ JSObject* newFunction(JSContext* cx, const char* name, JSNative trampoline, unsi
 template <bool isSetter>
 JSObject* newAccessor(JSContext* cx, const char* name, classic::JSPropertyOp op)
 {
-    JSString* id = JS_AtomizeString(cx, name);
-    return id ? newFunction(cx, name, callAccessor<isSetter>, isSetter ? 1 : 0, 0, op, JS::StringValue(id))
-              : nullptr;
+    Context& context = Context::owning(cx);
+    const JS::Value detail =
+        isSetter ? JS::UndefinedValue() : JS::PrivateValue(&context.cells().keep(context));
+    return newFunction(cx, name, callAccessor<isSetter>, isSetter ? 1 : 0, 0, op, detail);
 }
 
 } // namespace
@@ -147,7 +160,7 @@ JSObject* newMethod(JSContext* cx, const char* name, classic::JSNative native, u
 JSObject* newConstructor(JSContext* cx, const ClassAdapter& adapter, classic::JSNative native, unsigned nargs)
 {
     return newFunction(cx, adapter.name, callConstructor, nargs, JSFUN_CONSTRUCTOR, native,
-                       JS::PrivateValue(const_cast<classic::JSClass*>(&adapter.classic)));
+                       JS::PrivateValue(&adapter.classic));
 }
 
 JSObject* newGetter(JSContext* cx, const char* name, classic::JSPropertyOp op)
@@ -165,8 +178,8 @@ bool callHook(JSContext*, unsigned argc, JS::Value* vp)
     const JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     const ClassAdapter& adapter = *ClassAdapter::of(&args.callee());
     Context& context = adapter.context;
-    return enterClassic(context, args.rval(), [&](jsval& result) {
-        return callNative(context, adapter.classic.call, 0, holdThis(context, args), args, result);
+    return enterClassic(context, args.rval(), [&](Frame& frame) {
+        return callNative(context, adapter.classic.call, 0, holdThis(context, args), args, frame);
     });
 }
 
@@ -175,7 +188,7 @@ bool enumerateHook(JSContext* cx, JS::HandleObject object)
     const ClassAdapter& adapter = *ClassAdapter::of(object);
     Context& context = adapter.context;
     JS::RootedValue unused(cx);
-    return !adapter.classic.enumerate || enterClassic(context, &unused, [&](jsval&) {
+    return enterClassic(context, &unused, [&](Frame&) {
         return adapter.classic.enumerate(context.handle(), context.hold(object));
     });
 }
@@ -184,9 +197,9 @@ bool getHook(JS::HandleObject object, classic::jsint index, JS::MutableHandleVal
 {
     const ClassAdapter& adapter = *ClassAdapter::of(object);
     Context& context = adapter.context;
-    return enterClassic(context, result, [&](jsval& slot) {
+    return enterClassic(context, result, [&](Frame& frame) {
         return adapter.classic.getProperty(context.handle(), context.hold(object),
-                                           classic::INT_TO_JSVAL(index), &slot);
+                                           classic::INT_TO_JSVAL(index), &frame.result);
     });
 }
 

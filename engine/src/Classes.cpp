@@ -9,21 +9,32 @@
 namespace engine {
 namespace {
 
+// A classic engine calls the required hooks without looking. Of some this one calls none but the stub.
 bool hasOnlySupportedHooks(const classic::JSClass& clasp)
 {
-    constexpr classic::JSClass stubs;
-    return clasp.addProperty == stubs.addProperty && clasp.delProperty == stubs.delProperty
-           && clasp.setProperty == stubs.setProperty && clasp.resolve == stubs.resolve
-           && clasp.convert == stubs.convert;
+    using classic::JS_PropertyStub;
+    const bool required = clasp.getProperty && clasp.enumerate && clasp.finalize;
+    const bool stubs = clasp.addProperty == JS_PropertyStub && clasp.delProperty == JS_PropertyStub
+                       && clasp.setProperty == JS_PropertyStub && clasp.resolve == classic::JS_ResolveStub
+                       && clasp.convert == classic::JS_ConvertStub;
+    const bool optional = !clasp.getObjectOps && !clasp.checkAccess && !clasp.construct && !clasp.xdrObject
+                          && !clasp.hasInstance && !clasp.mark && !clasp.reserveSlots;
+    return required && stubs && optional;
 }
 
-ClassAdapter& adapterFor(Context& context, const classic::JSClass* clasp)
+// Null, with an error pending, for a class that the engine layer refuses.
+ClassAdapter* adapterFor(Context& context, classic::JSClass* clasp)
 {
     for (const auto& adapter : context.classes) {
         if (&adapter->classic == clasp)
-            return *adapter;
+            return adapter.get();
     }
-    return *context.classes.emplace_back(std::make_unique<ClassAdapter>(context, *clasp));
+    if (!hasOnlySupportedHooks(*clasp)) {
+        classic::JS_ReportError(
+            context.handle(), "class %s lacks a hook, or has one that the engine does not call", clasp->name);
+        return nullptr;
+    }
+    return context.classes.emplace_back(std::make_unique<ClassAdapter>(context, *clasp)).get();
 }
 
 unsigned attributesOf(unsigned classicFlags)
@@ -89,6 +100,11 @@ JSBool JS_PropertyStub(ContextHandle, ObjectHandle, jsval, jsval*)
     return JS_TRUE;
 }
 
+JSBool JS_EnumerateStub(ContextHandle, ObjectHandle)
+{
+    return JS_TRUE;
+}
+
 JSBool JS_ResolveStub(ContextHandle, ObjectHandle, jsval)
 {
     return JS_TRUE;
@@ -99,27 +115,26 @@ JSBool JS_ConvertStub(ContextHandle, ObjectHandle, int, jsval*)
     return JS_TRUE;
 }
 
-ObjectHandle JS_InitClass(ContextHandle cx, ObjectHandle obj, ObjectHandle parentProto, const JSClass* clasp,
-                          JSNative constructor, uintN nargs, const JSPropertySpec* properties,
-                          const JSFunctionSpec* methods, const JSPropertySpec* staticProperties,
-                          const JSFunctionSpec* staticMethods)
+void JS_FinalizeStub(ContextHandle, ObjectHandle) {}
+
+ObjectHandle JS_InitClass(ContextHandle cx, ObjectHandle obj, ObjectHandle parentProto, JSClass* clasp,
+                          JSNative constructor, uintN nargs, JSPropertySpec* properties,
+                          JSFunctionSpec* methods, JSPropertySpec* staticProperties,
+                          JSFunctionSpec* staticMethods)
 {
     using namespace engine;
-    if (!hasOnlySupportedHooks(*clasp)) {
-        JS_ReportError(cx, "class %s has a hook that the engine does not call", clasp->name);
-        return nullptr;
-    }
-
     Context& context = Context::behind(cx);
     JSContext* engineCx = context.cx();
-    ClassAdapter& adapter = adapterFor(context, clasp);
-    const JS::RootedObject prototype(engineCx, newPrototype(engineCx, adapter, objectOf(parentProto)));
+    ClassAdapter* adapter = adapterFor(context, clasp);
+    if (!adapter)
+        return nullptr;
+    const JS::RootedObject prototype(engineCx, newPrototype(engineCx, *adapter, objectOf(parentProto)));
     if (!prototype || !defineClassName(engineCx, prototype, clasp->name)
         || !defineProperties(engineCx, prototype, properties) || !defineMethods(engineCx, prototype, methods))
         return nullptr;
 
-    const JS::RootedObject named(engineCx, constructor ? newConstructor(engineCx, adapter, constructor, nargs)
-                                                       : prototype.get());
+    const JS::RootedObject named(
+        engineCx, constructor ? newConstructor(engineCx, *adapter, constructor, nargs) : prototype.get());
     if (!named || (constructor && !JS_LinkConstructorAndPrototype(engineCx, named, prototype)))
         return nullptr;
 
@@ -128,19 +143,21 @@ ObjectHandle JS_InitClass(ContextHandle cx, ObjectHandle obj, ObjectHandle paren
         || !JS_DefineProperty(engineCx, scope, clasp->name, named, 0))
         return nullptr;
 
-    adapter.prototype = prototype;
+    adapter->prototype = prototype;
     return context.hold(prototype);
 }
 
-ObjectHandle JS_NewObject(ContextHandle cx, const JSClass* clasp, ObjectHandle proto, ObjectHandle)
+ObjectHandle JS_NewObject(ContextHandle cx, JSClass* clasp, ObjectHandle proto, ObjectHandle)
 {
     Context& context = Context::behind(cx);
-    const ClassAdapter& adapter = engine::adapterFor(context, clasp);
-    const JS::RootedObject prototype(context.cx(), proto ? objectOf(proto) : adapter.prototype.get());
-    return context.hold(engine::newObject(adapter, prototype));
+    const ClassAdapter* adapter = engine::adapterFor(context, clasp);
+    if (!adapter)
+        return nullptr;
+    const JS::RootedObject prototype(context.cx(), proto ? objectOf(proto) : adapter->prototype.get());
+    return context.hold(engine::newObject(*adapter, prototype));
 }
 
-ObjectHandle JS_NewArrayObject(ContextHandle cx, jsint length, const jsval* elements)
+ObjectHandle JS_NewArrayObject(ContextHandle cx, jsint length, jsval* elements)
 {
     Context& context = Context::behind(cx);
     JS::RootedValueVector values(context.cx());
@@ -151,14 +168,14 @@ ObjectHandle JS_NewArrayObject(ContextHandle cx, jsint length, const jsval* elem
     return context.hold(JS::NewArrayObject(context.cx(), values));
 }
 
-JSBool JS_DefineFunctions(ContextHandle cx, ObjectHandle obj, const JSFunctionSpec* methods)
+JSBool JS_DefineFunctions(ContextHandle cx, ObjectHandle obj, JSFunctionSpec* methods)
 {
     JSContext* engineCx = Context::behind(cx).cx();
     const JS::RootedObject object(engineCx, objectOf(obj));
     return engine::defineMethods(engineCx, object, methods);
 }
 
-JSBool JS_SetProperty(ContextHandle cx, ObjectHandle obj, const char* name, const jsval* vp)
+JSBool JS_SetProperty(ContextHandle cx, ObjectHandle obj, const char* name, jsval* vp)
 {
     JSContext* engineCx = Context::behind(cx).cx();
     const JS::RootedObject object(engineCx, objectOf(obj));

@@ -1,13 +1,17 @@
 // The life of the engine and of a context, and the collector's schedule.
 #include "Context.h"
+#include "engine/Host.h"
 
 #include <js/Initialization.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <pthread.h>
+#include <span>
 #include <stdexcept>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -53,10 +57,42 @@ void CellStack::grow(Context& context)
     m_cells.back()->context = &context;
 }
 
+Cell& CellStack::keep(Context& context)
+{
+    Cell& cell = *m_kept.emplace_back(std::make_unique<Cell>());
+    cell.context = &context;
+    return cell;
+}
+
 void CellStack::trace(JSTracer* tracer)
 {
     for (std::size_t i = 0; i < m_used; ++i)
         JS::TraceRoot(tracer, &m_cells[i]->value, "classic handle");
+    for (const auto& cell : m_kept)
+        JS::TraceRoot(tracer, &cell->value, "classic getter's value");
+}
+
+void CellStack::takeUnrooted(Context& context, const Frame* frames)
+{
+    const auto stored = [frames](jsval v) {
+        for (const Frame* frame = frames; frame; frame = frame->outer) {
+            const std::span values(frame->values, frame->count);
+            if (frame->result == v || std::ranges::find(values, v) != values.end())
+                return true;
+        }
+        return false;
+    };
+    for (std::size_t i = 0; i < m_used; ++i) {
+        Cell& cell = *m_cells[i];
+        if (!std::exchange(cell.unrooted, false) || stored(classic::STRING_TO_JSVAL(cell.asString())))
+            continue;
+        // The copies too: on a classic engine they are the string's own characters.
+        if (cell.chars)
+            std::fill_n(cell.chars.get(), JS_GetStringLength(cell.value.toString()), u'\uFFFD');
+        if (cell.bytes)
+            std::fill_n(cell.bytes.get(), std::strlen(cell.bytes.get()), '?');
+        cell.value = JS_GetEmptyStringValue(context.cx());
+    }
 }
 
 Context::Context()
@@ -88,6 +124,7 @@ void Context::collect(JS::GCOptions options)
     if (m_collectionDue)
         return;
     m_mallocBytes = 0;
+    cells().takeUnrooted(*this, frames);
     JS::PrepareForFullGC(cx());
     JS::NonIncrementalGC(cx(), options, JS::GCReason::API);
 }
@@ -98,6 +135,11 @@ void Context::noteMallocBytes(std::size_t bytes)
     m_mallocBytes += bytes;
     if (m_mallocBytes > std::max<std::size_t>(64 * kMegabyte, JS_GetGCParameter(cx(), JSGC_BYTES)))
         m_collectionDue = true;
+}
+
+void NoteExternalMemory(ContextHandle cx, std::size_t bytes)
+{
+    Context::behind(cx).noteMallocBytes(bytes);
 }
 
 } // namespace engine
@@ -157,11 +199,6 @@ HandleScope::~HandleScope()
 void JS_GC(ContextHandle cx)
 {
     Context::behind(cx).collect(JS::GCOptions::Shrink);
-}
-
-void JS_updateMallocCounter(ContextHandle cx, std::size_t bytes)
-{
-    Context::behind(cx).noteMallocBytes(bytes);
 }
 
 void JS_BeginRequest(ContextHandle cx)

@@ -28,10 +28,19 @@ struct alignas(8) Cell {
     Remains* dying = nullptr; // in place of the value, in the handle that a finalizer gets
     JS::UniqueTwoByteChars chars;
     JS::UniqueChars bytes;
+    bool unrooted = false; // a string that JS_ValueToString made, and nothing has been seen to store
 
     static Cell& of(void* handle) { return *static_cast<Cell*>(handle); }
     ObjectHandle asObject() { return reinterpret_cast<ObjectHandle>(this); }
     StringHandle asString() { return reinterpret_cast<StringHandle>(this); }
+};
+
+// What a running native can store a value in, and have it rooted: its arguments and its result slot.
+struct Frame {
+    classic::jsval result = classic::JSVAL_VOID;
+    const classic::jsval* values = nullptr; // from argv[-2]
+    std::size_t count = 0;
+    const Frame* outer = nullptr;
 };
 
 // The cells of all open scopes. A cell never moves, and is used again once its scope has ended.
@@ -54,16 +63,24 @@ public:
             Cell& cell = *m_cells[--m_used];
             cell.chars.reset();
             cell.bytes.reset();
+            cell.unrooted = false;
         }
     }
 
+    // A cell that lives as long as the context.
+    Cell& keep(Context& context);
+
     void trace(JSTracer* tracer);
+
+    // Garbles each unrooted string that none of these frames holds, as a classic engine's collector would.
+    void takeUnrooted(Context& context, const Frame* frames);
 
 private:
     void grow(Context& context);
 
     std::vector<std::unique_ptr<Cell>> m_cells;
     std::size_t m_used = 0;
+    std::vector<std::unique_ptr<Cell>> m_kept;
 };
 
 class Context {
@@ -101,6 +118,7 @@ public:
     }
 
     void* hostData = nullptr;
+    const Frame* frames = nullptr; // the innermost native's
     unsigned requestDepth = 0;
     bool gcStress = false;
 

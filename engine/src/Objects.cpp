@@ -5,6 +5,9 @@
 #include <js/HeapAPI.h>
 #include <js/Object.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace engine {
 namespace {
 
@@ -24,22 +27,24 @@ Remains remainsOf(JSObject* object)
     return {adapter, adapter ? JS::GetMaybePtrFromReservedSlot<void>(object, kPrivateSlot) : nullptr};
 }
 
-Remains behind(ObjectHandle handle)
+// A classic engine would crash on a null object. This says where.
+Remains behind(ObjectHandle handle, const char* call)
 {
+    if (!handle) [[unlikely]] {
+        std::fprintf(stderr, "%s: the object is null\n", call);
+        std::abort();
+    }
     if (JSObject* object = objectOf(handle))
         return remainsOf(object);
-    return handle && Cell::of(handle).dying ? *Cell::of(handle).dying : Remains();
+    return Cell::of(handle).dying ? *Cell::of(handle).dying : Remains();
 }
 
 void finalize(Remains remains) noexcept
 {
-    const classic::JSFinalizeOp hook = remains.adapter->classic.finalize;
-    if (!hook)
-        return;
     Cell cell;
     cell.dying = &remains;
     try {
-        hook(remains.adapter->context.handle(), cell.asObject());
+        remains.adapter->classic.finalize(remains.adapter->context.handle(), cell.asObject());
     } catch (...) { // There is no script to tell
     }
 }
@@ -67,7 +72,7 @@ constexpr js::ClassExtension kExtension{objectMoved};
 
 } // namespace
 
-ClassAdapter::ClassAdapter(Context& owner, const classic::JSClass& described)
+ClassAdapter::ClassAdapter(Context& owner, classic::JSClass& described)
     : JSClass{described.name,
               JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE | JSCLASS_SKIP_NURSERY_FINALIZE,
               described.call ? &kCallableOps : &kPlainOps,
@@ -115,19 +120,19 @@ using engine::ObjectHandle;
 
 const JSClass* JS_GetClass(ContextHandle, ObjectHandle obj)
 {
-    const engine::ClassAdapter* adapter = engine::behind(obj).adapter;
+    const engine::ClassAdapter* adapter = engine::behind(obj, "JS_GetClass").adapter;
     return adapter ? &adapter->classic : nullptr;
 }
 
 void* JS_GetPrivate(ContextHandle, ObjectHandle obj)
 {
-    return engine::behind(obj).data;
+    return engine::behind(obj, "JS_GetPrivate").data;
 }
 
 JSBool JS_SetPrivate(ContextHandle, ObjectHandle obj, void* data)
 {
     using namespace engine;
-    const ClassAdapter* adapter = behind(obj).adapter;
+    const ClassAdapter* adapter = behind(obj, "JS_SetPrivate").adapter;
     if (!adapter || !(adapter->classic.flags & JSCLASS_HAS_PRIVATE))
         return JS_FALSE;
 

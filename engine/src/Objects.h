@@ -17,13 +17,13 @@ class Context;
 
 // SpiderMonkey's description of a classic class, in one context.
 struct ClassAdapter : JSClass {
-    ClassAdapter(Context& owner, const classic::JSClass& described);
+    ClassAdapter(Context& owner, classic::JSClass& described);
 
     // Null for an object that no classic class describes.
     static const ClassAdapter* of(const JSObject* object);
 
     Context& context;
-    const classic::JSClass& classic;
+    classic::JSClass& classic;
     JS::PersistentRootedObject prototype;
 };
 

@@ -1,5 +1,6 @@
 // Tagged values, numbers and strings.
 #include "Context.h"
+#include "engine/Host.h"
 
 #include <js/CharacterEncoding.h>
 #include <js/Conversions.h>
@@ -54,7 +55,7 @@ StringHandle JS_NewStringCopyN(ContextHandle cx, const char* bytes, std::size_t 
 StringHandle JS_NewUCStringCopyZ(ContextHandle cx, const jschar* chars)
 {
     Context& context = Context::behind(cx);
-    return context.hold(::JS_NewUCStringCopyZ(context.cx(), chars));
+    return context.hold(::JS_NewUCStringCopyZ(context.cx(), reinterpret_cast<const char16_t*>(chars)));
 }
 
 StringHandle JS_ValueToString(ContextHandle cx, jsval v)
@@ -63,7 +64,10 @@ StringHandle JS_ValueToString(ContextHandle cx, jsval v)
         return JSVAL_TO_STRING(v);
     Context& context = Context::behind(cx);
     const JS::RootedValue value(context.cx(), engine::fromClassic(v));
-    return context.hold(JS::ToString(context.cx(), value));
+    StringHandle string = context.hold(JS::ToString(context.cx(), value));
+    if (string)
+        Cell::of(string).unrooted = true;
+    return string;
 }
 
 jschar* JS_GetStringChars(StringHandle str)
@@ -71,19 +75,29 @@ jschar* JS_GetStringChars(StringHandle str)
     Cell& cell = Cell::of(str);
     if (!cell.chars)
         cell.chars = JS_CopyStringCharsZ(cell.context->cx(), cell.value.toString());
-    return cell.chars.get();
+    return reinterpret_cast<jschar*>(cell.chars.get());
 }
 
-char* JS_GetStringBytes(StringHandle str, std::size_t* length)
+char* JS_GetStringBytes(StringHandle str)
 {
     Cell& cell = Cell::of(str);
-    JSContext* cx = cell.context->cx();
-    const JS::RootedString string(cx, cell.value.toString());
-    if (!cell.bytes)
+    if (!cell.bytes) {
+        JSContext* cx = cell.context->cx();
+        const JS::RootedString string(cx, cell.value.toString());
         cell.bytes = JS_EncodeStringToUTF8(cx, string);
-    if (cell.bytes && length)
-        *length = JS::GetDeflatedUTF8StringLength(JS_ASSERT_STRING_IS_LINEAR(string));
+    }
     return cell.bytes.get();
 }
 
 } // namespace classic
+
+namespace engine {
+
+std::size_t GetStringBytesLength(StringHandle str)
+{
+    const Cell& cell = Cell::of(str);
+    JSLinearString* linear = JS_EnsureLinearString(cell.context->cx(), cell.value.toString());
+    return linear ? JS::GetDeflatedUTF8StringLength(linear) : 0;
+}
+
+} // namespace engine

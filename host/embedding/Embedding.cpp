@@ -1,17 +1,22 @@
 #include "host/Embedding.h"
 
 #include "Log.dec.h"
+#include "engine/Host.h"
 
 char* JS_GetStringBytes1(JSString* str, int* length)
 {
-    std::size_t size = 0;
-    char* bytes = JS_GetStringBytes(str, length ? &size : nullptr);
-    if (length)
-        *length = static_cast<int>(size);
+    char* bytes = JS_GetStringBytes(str);
+    if (bytes && length)
+        *length = static_cast<int>(engine::GetStringBytesLength(str));
     return bytes;
 }
 
 namespace nJs {
+
+void gAnnounceMemory(JSContext* cx, std::size_t bytes)
+{
+    engine::NoteExternalMemory(cx, bytes);
+}
 
 nNativeException::cThrower::~cThrower() = default;
 

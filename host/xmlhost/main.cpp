@@ -55,11 +55,11 @@ JSBool print(JSContext* cx, JSObject*, uintN argc, jsval* argv, jsval*)
     std::string line;
     for (uintN i = 0; i < argc; ++i) {
         JSString* text = JS_ValueToString(cx, argv[i]);
-        std::size_t length = 0;
-        const char* bytes = text ? JS_GetStringBytes(text, &length) : nullptr;
+        int length = 0;
+        const char* bytes = text ? JS_GetStringBytes1(text, &length) : nullptr;
         if (!bytes)
             return JS_FALSE;
-        line.append(i > 0 ? " " : "").append(bytes, length);
+        line.append(i > 0 ? " " : "").append(bytes, static_cast<std::size_t>(length));
     }
     if (std::cout << line << '\n' << std::flush)
         return JS_TRUE;
@@ -82,10 +82,9 @@ bool defineGlobals(JSContext* cx, const std::vector<std::string>& scriptArgs)
             return false;
         strings.push_back(STRING_TO_JSVAL(string));
     }
-    const jsval array =
-        OBJECT_TO_JSVAL(JS_NewArrayObject(cx, static_cast<jsint>(strings.size()), strings.data()));
+    jsval array = OBJECT_TO_JSVAL(JS_NewArrayObject(cx, static_cast<jsint>(strings.size()), strings.data()));
 
-    const JSFunctionSpec functions[] = {{"print", print}, {"gc", gc}, {}};
+    JSFunctionSpec functions[] = {{"print", print, 0, 0, 0}, {"gc", gc, 0, 0, 0}, {}};
     JSObject* global = JS_GetGlobalObject(cx);
     return array != JSVAL_NULL && JS_SetProperty(cx, global, "scriptArgs", &array)
            && JS_DefineFunctions(cx, global, functions);

@@ -71,7 +71,7 @@ TEST_F(Records, OwnedNodeGoesBackToXercesOnlyOnceNothingReachesIt)
 
 TEST_F(Records, OnlyOurObjectsHaveRecords)
 {
-    static const JSClass foreignClass{.name = "Foreign", .flags = JSCLASS_HAS_PRIVATE};
+    static JSClass foreignClass = StubClass("Foreign", JSCLASS_HAS_PRIVATE);
     JSObject* foreign = JS_NewObject(cx, &foreignClass, object("XMLNodeObject"), nullptr);
     char notARecord = 0;
     JS_SetPrivate(cx, foreign, &notARecord);

@@ -50,13 +50,12 @@ class Wrappers : public testing::Test {
 protected:
     Wrappers()
     {
-        static const JSClass probe{.name = "probe",
-                                   .getProperty = kPropertyWrapper<zLiteralNativePropertyGet, property>};
-        const JSPropertySpec properties[] = {{"p", 0, 0,
-                                              kPropertyWrapper<zLiteralNativePropertyGetter, property>,
-                                              kPropertyWrapper<zLiteralNativePropertySetter, property>},
-                                             {}};
-        const JSFunctionSpec methods[] = {{"m", kThunk<method>}, {}};
+        static JSClass probe = StubClass("probe");
+        probe.getProperty = kPropertyWrapper<zLiteralNativePropertyGet, property>;
+        JSPropertySpec properties[] = {{"p", 0, 0, kPropertyWrapper<zLiteralNativePropertyGetter, property>,
+                                        kPropertyWrapper<zLiteralNativePropertySetter, property>},
+                                       {}};
+        JSFunctionSpec methods[] = {{"m", kThunk<method>, 0, 0, 0}, {}};
         JS_InitClass(script.cx, script.global, nullptr, &probe, nullptr, 0, properties, methods, nullptr,
                      nullptr);
     }

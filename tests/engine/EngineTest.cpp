@@ -1,7 +1,9 @@
 // The classic API, driven through a real context.
+#include "engine/Host.h"
 #include "support/Script.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -74,12 +76,12 @@ TEST(Engine, HandlesSurviveAMovingCollection)
 {
     const Script script;
     script.define("hold", [](JSContext* cx, JSObject*, uintN, jsval* argv, jsval* rval) {
-        JSString* made = JS_NewUCStringCopyZ(cx, u"made here");
+        JSString* made = JS_NewUCStringCopyZ(cx, reinterpret_cast<const jschar*>(u"made here"));
         const jschar* chars = JS_GetStringChars(JS_ValueToString(cx, argv[0]));
         JS_GC(cx);
         JS_ValueToString(cx, argv[1]);
-        EXPECT_EQ(std::u16string(chars), u"first");
-        const jsval all[] = {STRING_TO_JSVAL(made), argv[0], argv[2]};
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(chars)), u"first");
+        jsval all[] = {STRING_TO_JSVAL(made), argv[0], argv[2]};
         *rval = OBJECT_TO_JSVAL(JS_NewArrayObject(cx, 3, all));
         return JS_TRUE;
     });
@@ -87,6 +89,54 @@ TEST(Engine, HandlesSurviveAMovingCollection)
         {{"var churn = {toString() { for (var i = 0, a; i < 1e6; i++) a = [i, 'x' + i]; return ''; }};"
           "JSON.stringify(hold(['fi', 'rst'].join(''), churn, {young: 1}))",
           R"(["made here","first",{"young":1}])"}});
+}
+
+JSBool collect(JSContext* cx, JSObject*, uintN, jsval*, jsval*)
+{
+    JS_GC(cx);
+    return JS_TRUE;
+}
+
+// Converts its first argument and keeps it where the third says, converts the second, and gives the
+// characters that it got for the first.
+JSBool convertTwo(JSContext* cx, JSObject*, uintN, jsval* argv, jsval* rval)
+{
+    JSString* first = JS_ValueToString(cx, argv[0]);
+    const jschar* chars = JS_GetStringChars(first);
+    const std::string keep = describe(argv[2]);
+    if (keep == "string argv")
+        argv[0] = STRING_TO_JSVAL(first);
+    if (keep == "string rval")
+        *rval = STRING_TO_JSVAL(first);
+    if (!JS_ValueToString(cx, argv[1]))
+        return JS_FALSE;
+    *rval = STRING_TO_JSVAL(JS_NewUCStringCopyZ(cx, chars));
+    return JS_TRUE;
+}
+
+TEST(Engine, ANewStringLastsOnlyWhereANativeStoresIt)
+{
+    const Script script;
+    script.define("gc", collect);
+    script.define("convertTwo", convertTwo, 3);
+    script.evaluate("var collecting = {toString() { gc(); return ''; }}");
+    script.expect({
+        {"convertTwo(12, collecting) === '\uFFFD'.repeat(2)", "true"},
+        {"convertTwo({toString: () => 'made'}, collecting, 'nowhere') === '\uFFFD'.repeat(4)", "true"},
+        {"convertTwo(12, collecting, 'argv')", "12"},
+        {"convertTwo(12, collecting, 'rval')", "12"},
+        {"convertTwo(12, 'not collecting')", "12"},
+        {"convertTwo('given', collecting)", "given"},
+    });
+}
+
+TEST(EngineDeathTest, NoCallTakesANullObject)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Script script;
+    EXPECT_DEATH(JS_GetClass(script.cx, nullptr), "JS_GetClass: the object is null");
+    EXPECT_DEATH(JS_GetPrivate(script.cx, nullptr), "JS_GetPrivate: the object is null");
+    EXPECT_DEATH(JS_SetPrivate(script.cx, nullptr, nullptr), "JS_SetPrivate: the object is null");
 }
 
 TEST(Engine, EveryKindOfFailureEndsTheCall)
@@ -131,11 +181,13 @@ JSBool giveCallee(JSContext*, JSObject*, uintN, jsval* argv, jsval* rval)
     return JS_TRUE;
 }
 
-const JSClass kThing{.name = "Thing",
-                     .flags = JSCLASS_HAS_PRIVATE,
-                     .getProperty = getIndex,
-                     .finalize = noteFinalized,
-                     .call = giveCallee};
+JSClass kThing = [] {
+    JSClass clasp = StubClass("Thing", JSCLASS_HAS_PRIVATE);
+    clasp.getProperty = getIndex;
+    clasp.finalize = noteFinalized;
+    clasp.call = giveCallee;
+    return clasp;
+}();
 
 JSBool makeThing(JSContext* cx, JSObject*, uintN, jsval* argv, jsval* rval)
 {
@@ -160,10 +212,10 @@ JSBool throwValue(JSContext* cx, JSObject*, jsval, jsval* vp)
 
 JSObject* addThing(const Script& script, JSNative constructor = makeThing)
 {
-    const JSPropertySpec properties[] = {{"odd", 0, JSPROP_ENUMERATE | JSPROP_READONLY, getOdd, throwValue},
-                                         {"fussy", 0, JSPROP_ENUMERATE, JS_PropertyStub, throwValue},
-                                         {}};
-    const JSFunctionSpec methods[] = {{"tagOf", tagOf, 3}, {}};
+    JSPropertySpec properties[] = {{"odd", 0, JSPROP_ENUMERATE | JSPROP_READONLY, getOdd, throwValue},
+                                   {"fussy", 0, JSPROP_ENUMERATE, JS_PropertyStub, throwValue},
+                                   {}};
+    JSFunctionSpec methods[] = {{"tagOf", tagOf, 3, 0, 0}, {}};
     gFinalized.clear();
     return JS_InitClass(script.cx, script.global, nullptr, &kThing, constructor, 1, properties, methods,
                         nullptr, nullptr);
@@ -176,7 +228,8 @@ TEST(Engine, ClassesLookToAScriptAsTheyAlwaysDid)
     script.expect({
         {"var t = new Thing(1); [t instanceof Thing, Thing(1) instanceof Thing, String(t), typeof t]",
          "true,true,[object Thing],function"},
-        {"[t.odd, Thing(2).odd === undefined, t.tagOf.length]", "odd,true,3"},
+        // A getter's slot holds what the getter last gave, on any object of the class.
+        {"[Thing(2).odd, t.odd, Thing(2).odd, t.tagOf.length]", ",odd,odd,3"},
         {"var keys = []; for (var k in t) keys.push(k); keys", "odd,fussy"},
         {"'use strict'; t.odd = 1; t[0] = 1; [t.odd, t[0]]", "odd,int 0 void"},
         {"try { t.fussy = 7 } catch (e) { e }", "7"},
@@ -195,13 +248,26 @@ TEST(Engine, ClassesLookToAScriptAsTheyAlwaysDid)
     });
 }
 
-TEST(Engine, RefusesAHookThatItWouldNotCall)
+// A classic engine would crash on a missing hook, and this one would never call some others.
+TEST(Engine, RefusesAClassWithAHookMissingOrOneThatItWouldNotCall)
 {
     const Script script;
-    static const JSClass watcher{.name = "Watcher", .setProperty = throwValue};
-    EXPECT_FALSE(JS_InitClass(script.cx, script.global, nullptr, &watcher, nullptr, 0, nullptr, nullptr,
-                              nullptr, nullptr));
-    EXPECT_NE(JS_TakePendingError(script.cx), "");
+    const std::function<void(JSClass&)> faults[] = {
+        [](JSClass& c) { c.addProperty = nullptr; },    [](JSClass& c) { c.delProperty = nullptr; },
+        [](JSClass& c) { c.getProperty = nullptr; },    [](JSClass& c) { c.setProperty = nullptr; },
+        [](JSClass& c) { c.enumerate = nullptr; },      [](JSClass& c) { c.resolve = nullptr; },
+        [](JSClass& c) { c.convert = nullptr; },        [](JSClass& c) { c.finalize = nullptr; },
+        [](JSClass& c) { c.setProperty = throwValue; }, [](JSClass& c) { c.construct = giveThis; },
+    };
+    for (const auto& fault : faults) {
+        auto faulty = std::make_unique<JSClass>(StubClass("Faulty"));
+        fault(*faulty);
+        EXPECT_FALSE(JS_InitClass(script.cx, script.global, nullptr, faulty.get(), nullptr, 0, nullptr,
+                                  nullptr, nullptr, nullptr));
+        EXPECT_NE(JS_TakePendingError(script.cx), "");
+        EXPECT_FALSE(JS_NewObject(script.cx, faulty.get(), nullptr, nullptr));
+        EXPECT_NE(JS_TakePendingError(script.cx), "");
+    }
 }
 
 TEST(Engine, EachObjectIsFinalizedOnceAndNotBeforeItDies)
@@ -238,7 +304,7 @@ TEST(Engine, CollectsUnderPressureOrStressButNotInsideARequest)
     JS_EndRequest(script.cx);
     EXPECT_EQ(finalizedAfter("Thing(2); 0"), 1U);
 
-    JS_updateMallocCounter(script.cx, std::size_t{1} << 30);
+    engine::NoteExternalMemory(script.cx, std::size_t{1} << 30);
     EXPECT_EQ(finalizedAfter("Thing(3); 0"), 2U);
     EXPECT_EQ(finalizedAfter("Thing(4); 0"), 2U);
 

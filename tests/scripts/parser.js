@@ -35,6 +35,8 @@ check([
     [() => root(invalid, {validate: true}).xml, '<a><b/></a>'],
     [() => root(invalid, {validate: true, 'http://apache.org/xml/features/validation-error-as-fatal': true}),
      failedParse],
+    // Xerces throws at this one, where it reports the others.
+    [() => parser.parse('<?xml version="1.5"?><a/>'), refused('parser.parse', 'Parser')],
 
     // A script's string is text already, whatever it declares.
     ...['ISO-8859-1', 'UTF-16', 'US-ASCII'].map(

@@ -8,6 +8,29 @@
 #include <string>
 #include <utility>
 
+// A class with the stub in every hook, as a classic engine requires. A test changes those that it needs.
+constexpr JSClass StubClass(const char* name, std::uint32_t flags = 0)
+{
+    return {.name = name,
+            .flags = flags,
+            .addProperty = JS_PropertyStub,
+            .delProperty = JS_PropertyStub,
+            .getProperty = JS_PropertyStub,
+            .setProperty = JS_PropertyStub,
+            .enumerate = JS_EnumerateStub,
+            .resolve = JS_ResolveStub,
+            .convert = JS_ConvertStub,
+            .finalize = JS_FinalizeStub,
+            .getObjectOps = nullptr,
+            .checkAccess = nullptr,
+            .call = nullptr,
+            .construct = nullptr,
+            .xdrObject = nullptr,
+            .hasInstance = nullptr,
+            .mark = nullptr,
+            .reserveSlots = nullptr};
+}
+
 class Script {
 public:
     // The text of the result, or "throws " and the error. A script that was ended gives "ended".
@@ -30,7 +53,7 @@ public:
 
     void define(const char* name, JSNative native, std::uint16_t nargs = 0) const
     {
-        const JSFunctionSpec rows[] = {{name, native, nargs}, {}};
+        JSFunctionSpec rows[] = {{name, native, nargs, 0, 0}, {}};
         ASSERT_TRUE(JS_DefineFunctions(cx, global, rows));
     }
 

@@ -25,7 +25,7 @@ using JSBool = int;
 using uintN = unsigned;
 using jsint = std::int32_t;
 using jsdouble = double;
-using jschar = char16_t;
+using jschar = unsigned short;
 
 inline constexpr JSBool JS_FALSE = 0;
 inline constexpr JSBool JS_TRUE = 1;
@@ -77,12 +77,14 @@ jsdouble* JS_NewDouble(JSContext* cx, jsdouble d);
 JSString* JS_NewStringCopyN(JSContext* cx, const char* bytes, std::size_t length);
 JSString* JS_NewUCStringCopyZ(JSContext* cx, const jschar* chars);
 
-// May run script.
+// May run script. As on a classic engine, a string that this makes is not rooted: unless it is stored in
+// argv or in the result slot of a native that is running, the next collection that the engine layer makes
+// takes it, and garbles its text, even the copy that JS_GetStringChars has given.
 JSString* JS_ValueToString(JSContext* cx, jsval v);
 
 // NUL-terminated copies that live as long as the handle. The string itself may hold NULs too.
 jschar* JS_GetStringChars(JSString* str);
-char* JS_GetStringBytes(JSString* str, std::size_t* length = nullptr);
+char* JS_GetStringBytes(JSString* str);
 
 // Classes and objects ---------------------------------------------------------------------------------
 
@@ -91,7 +93,8 @@ char* JS_GetStringBytes(JSString* str, std::size_t* length = nullptr);
 // with an error pending, or throws, has failed.
 using JSNative = JSBool (*)(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
 
-// A getter's slot starts as undefined; a setter's holds the assigned value.
+// A getter's slot holds, as on a classic engine, what the same getter last gave, whichever object it was read
+// on (undefined at first). A setter's holds the assigned value.
 using JSPropertyOp = JSBool (*)(JSContext* cx, JSObject* obj, jsval id, jsval* vp);
 
 using JSEnumerateOp = JSBool (*)(JSContext* cx, JSObject* obj);
@@ -102,25 +105,39 @@ using JSConvertOp = JSBool (*)(JSContext* cx, JSObject* obj, int type, jsval* vp
 using JSFinalizeOp = void (*)(JSContext* cx, JSObject* obj);
 
 JSBool JS_PropertyStub(JSContext* cx, JSObject* obj, jsval id, jsval* vp);
+JSBool JS_EnumerateStub(JSContext* cx, JSObject* obj);
 JSBool JS_ResolveStub(JSContext* cx, JSObject* obj, jsval id);
 JSBool JS_ConvertStub(JSContext* cx, JSObject* obj, int type, jsval* vp);
+void JS_FinalizeStub(JSContext* cx, JSObject* obj);
+
+// The optional hooks that the engine layer never calls.
+using JSUncalledOp = void (*)();
 
 inline constexpr std::uint32_t JSCLASS_HAS_PRIVATE = 1;
 
-// getProperty hears of integer ids only. JS_InitClass refuses a class in which addProperty, delProperty,
-// setProperty, resolve or convert is not the stub.
+// Every hook from addProperty to finalize is required, as a classic engine calls each without looking; of
+// the optional ones only call is supported. getProperty hears of integer ids only. The first call that is
+// given a class refuses it if a required hook is null, if addProperty, delProperty, setProperty, resolve or
+// convert is not the stub, or if an optional hook other than call is set.
 struct JSClass {
-    const char* name = nullptr;
-    std::uint32_t flags = 0;
-    JSPropertyOp addProperty = JS_PropertyStub;
-    JSPropertyOp delProperty = JS_PropertyStub;
-    JSPropertyOp getProperty = JS_PropertyStub;
-    JSPropertyOp setProperty = JS_PropertyStub;
-    JSEnumerateOp enumerate = nullptr;
-    JSResolveOp resolve = JS_ResolveStub;
-    JSConvertOp convert = JS_ConvertStub;
-    JSFinalizeOp finalize = nullptr;
-    JSNative call = nullptr;
+    const char* name;
+    std::uint32_t flags;
+    JSPropertyOp addProperty;
+    JSPropertyOp delProperty;
+    JSPropertyOp getProperty;
+    JSPropertyOp setProperty;
+    JSEnumerateOp enumerate;
+    JSResolveOp resolve;
+    JSConvertOp convert;
+    JSFinalizeOp finalize;
+    JSUncalledOp getObjectOps;
+    JSUncalledOp checkAccess;
+    JSNative call;
+    JSNative construct;
+    JSUncalledOp xdrObject;
+    JSUncalledOp hasInstance;
+    JSUncalledOp mark;
+    JSUncalledOp reserveSlots;
 };
 
 inline constexpr std::uint8_t JSPROP_ENUMERATE = 0x01;
@@ -130,40 +147,40 @@ inline constexpr std::uint8_t JSPROP_EXPORTED = 0x08; // means nothing to today'
 
 // Tables of both kinds of row end with an all-zero row.
 struct JSFunctionSpec {
-    const char* name = nullptr;
-    JSNative call = nullptr;
-    std::uint16_t nargs = 0;
-    std::uint16_t flags = 0;
-    std::uint32_t extra = 0;
+    const char* name;
+    JSNative call;
+    std::uint16_t nargs;
+    std::uint16_t flags;
+    std::uint32_t extra;
 };
 
 // The getter and the setter get the property's name as their id.
 struct JSPropertySpec {
-    const char* name = nullptr;
-    std::int8_t tinyid = 0;
-    std::uint8_t flags = 0;
-    JSPropertyOp getter = nullptr;
-    JSPropertyOp setter = nullptr;
+    const char* name;
+    std::int8_t tinyid;
+    std::uint8_t flags;
+    JSPropertyOp getter;
+    JSPropertyOp setter;
 };
 
 // Makes and returns the class's prototype, and binds the class's name in `obj`: to the constructor, or to
 // the prototype if there is none. `clasp` must outlive the context.
-JSObject* JS_InitClass(JSContext* cx, JSObject* obj, JSObject* parentProto, const JSClass* clasp,
-                       JSNative constructor, uintN nargs, const JSPropertySpec* properties,
-                       const JSFunctionSpec* methods, const JSPropertySpec* staticProperties,
-                       const JSFunctionSpec* staticMethods);
+JSObject* JS_InitClass(JSContext* cx, JSObject* obj, JSObject* parentProto, JSClass* clasp,
+                       JSNative constructor, uintN nargs, JSPropertySpec* properties, JSFunctionSpec* methods,
+                       JSPropertySpec* staticProperties, JSFunctionSpec* staticMethods);
 
 // A null `proto` stands for the prototype last registered for the class. `parent` is not used.
-JSObject* JS_NewObject(JSContext* cx, const JSClass* clasp, JSObject* proto, JSObject* parent);
-JSObject* JS_NewArrayObject(JSContext* cx, jsint length, const jsval* elements);
+JSObject* JS_NewObject(JSContext* cx, JSClass* clasp, JSObject* proto, JSObject* parent);
+JSObject* JS_NewArrayObject(JSContext* cx, jsint length, jsval* elements);
 
-// For an object that no JSClass describes, these answer null or false and report nothing.
+// For an object that no JSClass describes, these answer null or false and report nothing. A null object
+// ends the process, where a classic engine would crash.
 const JSClass* JS_GetClass(JSContext* cx, JSObject* obj);
 void* JS_GetPrivate(JSContext* cx, JSObject* obj);
 JSBool JS_SetPrivate(JSContext* cx, JSObject* obj, void* data);
 
-JSBool JS_DefineFunctions(JSContext* cx, JSObject* obj, const JSFunctionSpec* methods);
-JSBool JS_SetProperty(JSContext* cx, JSObject* obj, const char* name, const jsval* vp);
+JSBool JS_DefineFunctions(JSContext* cx, JSObject* obj, JSFunctionSpec* methods);
+JSBool JS_SetProperty(JSContext* cx, JSObject* obj, const char* name, jsval* vp);
 
 // Scripts and errors ----------------------------------------------------------------------------------
 
@@ -183,9 +200,6 @@ std::string JS_TakePendingError(JSContext* cx);
 
 // A full, shrinking collection.
 void JS_GC(JSContext* cx);
-
-// Announces memory that script objects hold outside the engine's heap. It brings the next collection nearer.
-void JS_updateMallocCounter(JSContext* cx, std::size_t bytes);
 
 // Requests nest. A collection that is asked for inside one waits for the first native call after it.
 // (Making an object or a string may collect all the same, which no handle notices.)

@@ -11,6 +11,10 @@ char* JS_GetStringBytes1(JSString* str, int* length);
 
 namespace nJs {
 
+// Tells the collector of memory that script objects hold outside the engine's heap, so that it collects
+// sooner.
+void gAnnounceMemory(JSContext* cx, std::size_t bytes);
+
 // Puts off, for as long as it lives, any collection that is asked for on the context.
 class cGCRequestBeginEnd {
 public:
