@@ -125,19 +125,23 @@ void ParseBudget::noteAllocation(std::size_t size)
     const bool expandsTooFar = size == AllocationSizeOf<BinMemInputStream>() && !m_excess
                                && (m_used > m_limit || m_readers.getReaderDepth() > kMaxEntityNesting);
     const bool recursesTooFar = StackPosition() < m_stackLimit && std::uncaught_exceptions() == 0;
-    if (expandsTooFar || recursesTooFar) {
-        m_excess = "too many entity expansions, or too deep a nesting";
-        ThrowXML(RuntimeException, XMLExcepts::Gen_UnexpectedEOF);
-    }
+    if (expandsTooFar || recursesTooFar)
+        exceed("too many entity expansions, or too deep a nesting");
+    if (size == AllocationSizeOf<BinMemInputStream>() && !m_excess && holdsTooMuch())
+        exceed("more memory than the input allows");
+}
 
-    // Xerces is ready for running out of memory at any allocation, though not while it unwinds.
-    ParseBudget& account = *m_outermost;
-    const std::int64_t allowed = kMemoryAllowance + kMemoryPerInputByte * account.m_input;
-    if (account.m_isMemoryBounded && account.m_held + static_cast<std::int64_t>(size) > allowed
-        && std::uncaught_exceptions() == 0) {
-        account.m_excess = "more memory than the input allows";
-        throw OutOfMemoryException();
-    }
+bool ParseBudget::holdsTooMuch() const
+{
+    const ParseBudget& account = *m_outermost;
+    return account.m_isMemoryBounded
+           && account.m_held > kMemoryAllowance + kMemoryPerInputByte * account.m_input;
+}
+
+void ParseBudget::exceed(const char* reason)
+{
+    m_excess = reason;
+    ThrowXML(RuntimeException, XMLExcepts::Gen_UnexpectedEOF);
 }
 
 CountedSource::CountedSource(std::unique_ptr<InputSource> source)

@@ -16,9 +16,9 @@ std::size_t TakeMemoryGrowth();
 
 // Bounds what Xerces's security manager does not: the entities that are expanded inside a DTD or after a
 // fatal error, their nesting, the recursion over a schema's definitions, and the memory that a parse holds.
-// While a budget lives, it hears of the allocations on its thread, and throws from the one that goes too far:
-// an XMLException for too many expansions or too deep a recursion, an OutOfMemoryException for too much
-// memory. A budget inside another leaves the memory to the outermost one, which hears of all of it.
+// While a budget lives, it hears of the allocations on its thread, and throws an XMLException from the one
+// that goes too far. A budget inside another leaves the memory to the outermost one, which hears of all of
+// it.
 class ParseBudget {
 public:
     explicit ParseBudget(const ReaderMgr& readers);
@@ -29,7 +29,9 @@ public:
     void setLimit(std::size_t expansions) { m_limit = expansions; }
     // Whether to bound memory by an allowance and a multiple of the input that has been read.
     void setMemoryBounded(bool isBounded) { m_isMemoryBounded = isBounded; }
-    bool isNested() const { return m_outer; }
+    // Whether the parse holds more than an allowance and a multiple of the input that it has read. Only some
+    // places can refuse it without a leak: the budget at an expansion, its parser at an element.
+    bool holdsTooMuch() const;
     // Why the budget ended the parse, or null.
     const char* excess() const { return m_excess; }
 
@@ -41,6 +43,8 @@ public:
     void noteInput(std::size_t size) { m_outermost->m_input += static_cast<std::int64_t>(size); }
 
 private:
+    [[noreturn]] void exceed(const char* reason);
+
     const ReaderMgr& m_readers;
     ParseBudget* m_outer;
     ParseBudget* m_outermost;

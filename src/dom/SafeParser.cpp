@@ -94,9 +94,6 @@ SafeParser::Outcome SafeParser::read(const Location* document, std::size_t size,
         run.isDtdBroken = true;
         // Nor does it drop the readers of such a parse, which the next one would go on to read.
         const_cast<ReaderMgr*>(getScanner()->getReaderMgr())->reset();
-        // An inner parse runs out with the outer one.
-        if (run.budget.isNested())
-            throw;
         run.refusal = "out of memory";
     }
     run.budget.setMemoryBounded(false);
@@ -269,6 +266,9 @@ void SafeParser::startElement(const XMLElementDecl& element, unsigned int uriId,
                               const RefVectorOf<XMLAttr>& attributes, XMLSize_t attributeCount, bool isEmpty,
                               bool isRoot)
 {
+    // Defaults can make an element of a few bytes hold many kilobytes.
+    if (m_run->budget.holdsTooMuch())
+        refuse("more memory than the input allows");
     if (m_run->depthInEntities > 0)
         descendInEntity();
     DOMLSParserImpl::startElement(element, uriId, prefix, attributes, attributeCount, isEmpty, isRoot);
