@@ -122,12 +122,13 @@ void ParseBudget::noteAllocation(std::size_t size)
     // only the stream can be refused without a leak.
     if (size == AllocationSizeOf<XMLReader>())
         ++m_used;
-    const bool expandsTooFar = size == AllocationSizeOf<BinMemInputStream>() && !m_excess
-                               && (m_used > m_limit || m_readers.getReaderDepth() > kMaxEntityNesting);
+    const bool isRefusable = size == AllocationSizeOf<BinMemInputStream>() && !m_excess;
+    const bool expandsTooFar =
+        isRefusable && (m_used > m_limit || m_readers.getReaderDepth() > kMaxEntityNesting);
     const bool recursesTooFar = StackPosition() < m_stackLimit && std::uncaught_exceptions() == 0;
     if (expandsTooFar || recursesTooFar)
         exceed("too many entity expansions, or too deep a nesting");
-    if (size == AllocationSizeOf<BinMemInputStream>() && !m_excess && holdsTooMuch())
+    if (isRefusable && holdsTooMuch())
         exceed("more memory than the input allows");
 }
 

@@ -17,8 +17,7 @@ std::size_t TakeMemoryGrowth();
 // Bounds what Xerces's security manager does not: the entities that are expanded inside a DTD or after a
 // fatal error, their nesting, the recursion over a schema's definitions, and the memory that a parse holds.
 // While a budget lives, it hears of the allocations on its thread, and throws an XMLException from the one
-// that goes too far. A budget inside another leaves the memory to the outermost one, which hears of all of
-// it.
+// that goes too far. A budget inside another leaves the memory to the outermost, which hears of all of it.
 class ParseBudget {
 public:
     explicit ParseBudget(const ReaderMgr& readers);

@@ -96,7 +96,6 @@ SafeParser::Outcome SafeParser::read(const Location* document, std::size_t size,
         const_cast<ReaderMgr*>(getScanner()->getReaderMgr())->reset();
         run.refusal = "out of memory";
     }
-    run.budget.setMemoryBounded(false);
     if (outcome.document && !run.position.empty())
         SealEntityReferences(outcome.document.get());
     if (run.budget.excess())
