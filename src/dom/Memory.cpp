@@ -6,6 +6,7 @@
 #include <xercesc/util/RuntimeException.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <malloc.h>
@@ -16,6 +17,10 @@ namespace {
 // Each entity that is open holds a reader of 160 KB.
 constexpr std::size_t kMaxEntityNesting = 256;
 constexpr std::size_t kMaxStackBytes = std::size_t{768} * 1024;
+
+// A parse may hold this much memory, and this many times the bytes that it has read.
+constexpr std::int64_t kMemoryAllowance = std::int64_t{64} << 20;
+constexpr std::int64_t kMemoryPerInputByte = 1024;
 
 thread_local std::size_t tGrowth = 0;
 thread_local ParseBudget* tBudget = nullptr;
@@ -32,15 +37,44 @@ public:
         void* block = std::malloc(size + sizeof(XMLCh));
         if (!block)
             throw OutOfMemoryException();
-        tGrowth += malloc_usable_size(block);
+        const std::size_t usable = malloc_usable_size(block);
+        tGrowth += usable;
+        if (tBudget)
+            tBudget->noteHeld(static_cast<std::int64_t>(usable));
         return block;
     }
 
     void deallocate(void* block) override
     {
-        tGrowth -= std::min(tGrowth, malloc_usable_size(block));
+        const std::size_t usable = malloc_usable_size(block);
+        tGrowth -= std::min(tGrowth, usable);
+        if (tBudget)
+            tBudget->noteHeld(-static_cast<std::int64_t>(usable));
         std::free(block);
     }
+};
+
+class CountedStream final : public BinInputStream {
+public:
+    explicit CountedStream(std::unique_ptr<BinInputStream> stream)
+        : m_stream(std::move(stream))
+    {
+    }
+
+    XMLFilePos curPos() const override { return m_stream->curPos(); }
+    const XMLCh* getContentType() const override { return m_stream->getContentType(); }
+    const XMLCh* getEncoding() const override { return m_stream->getEncoding(); }
+
+    XMLSize_t readBytes(XMLByte* toFill, XMLSize_t maxToRead) override
+    {
+        const XMLSize_t size = m_stream->readBytes(toFill, maxToRead);
+        if (tBudget)
+            tBudget->noteInput(size);
+        return size;
+    }
+
+private:
+    std::unique_ptr<BinInputStream> m_stream;
 };
 
 std::uintptr_t StackPosition()
@@ -72,6 +106,7 @@ std::size_t TakeMemoryGrowth()
 ParseBudget::ParseBudget(const ReaderMgr& readers)
     : m_readers(readers)
     , m_outer(std::exchange(tBudget, this))
+    , m_outermost(m_outer ? m_outer->m_outermost : this)
     , m_stackLimit(StackPosition() - kMaxStackBytes)
 {
 }
@@ -87,11 +122,39 @@ void ParseBudget::noteAllocation(std::size_t size)
     // only the stream can be refused without a leak.
     if (size == AllocationSizeOf<XMLReader>())
         ++m_used;
-    const bool expandsTooFar = size == AllocationSizeOf<BinMemInputStream>() && !m_exceeded
-                               && (m_used > m_limit || m_readers.getReaderDepth() > kMaxEntityNesting);
+    const bool isRefusable = size == AllocationSizeOf<BinMemInputStream>() && !m_excess;
+    const bool expandsTooFar =
+        isRefusable && (m_used > m_limit || m_readers.getReaderDepth() > kMaxEntityNesting);
     const bool recursesTooFar = StackPosition() < m_stackLimit && std::uncaught_exceptions() == 0;
-    if (expandsTooFar || recursesTooFar) {
-        m_exceeded = true;
-        ThrowXML(RuntimeException, XMLExcepts::Gen_UnexpectedEOF);
-    }
+    if (expandsTooFar || recursesTooFar)
+        exceed("too many entity expansions, or too deep a nesting");
+    if (isRefusable && holdsTooMuch())
+        exceed("more memory than the input allows");
+}
+
+bool ParseBudget::holdsTooMuch() const
+{
+    const ParseBudget& account = *m_outermost;
+    return account.m_isMemoryBounded
+           && account.m_held > kMemoryAllowance + kMemoryPerInputByte * account.m_input;
+}
+
+void ParseBudget::exceed(const char* reason)
+{
+    m_excess = reason;
+    ThrowXML(RuntimeException, XMLExcepts::Gen_UnexpectedEOF);
+}
+
+CountedSource::CountedSource(std::unique_ptr<InputSource> source)
+    : InputSource(source->getSystemId(), source->getPublicId())
+    , m_source(std::move(source))
+{
+    setEncoding(m_source->getEncoding());
+    setIssueFatalErrorIfNotFound(m_source->getIssueFatalErrorIfNotFound());
+}
+
+BinInputStream* CountedSource::makeStream() const
+{
+    std::unique_ptr<BinInputStream> stream(m_source->makeStream());
+    return stream ? new CountedStream(std::move(stream)) : nullptr;
 }

@@ -5,6 +5,7 @@
 #include "Xerces.h"
 
 #include <xercesc/internal/ReaderMgr.hpp>
+#include <xercesc/sax/InputSource.hpp>
 
 #include <cstdint>
 
@@ -14,8 +15,9 @@ MemoryManager* WatchedMemory();
 std::size_t TakeMemoryGrowth();
 
 // Bounds what Xerces's security manager does not: the entities that are expanded inside a DTD or after a
-// fatal error, their nesting, and the recursion over a schema's definitions. While a budget lives, it hears
-// of the allocations on its thread, and throws an XMLException from the one that goes too far.
+// fatal error, their nesting, the recursion over a schema's definitions, and the memory that a parse holds.
+// While a budget lives, it hears of the allocations on its thread, and throws an XMLException from the one
+// that goes too far. A budget inside another leaves the memory to the outermost, which hears of all of it.
 class ParseBudget {
 public:
     explicit ParseBudget(const ReaderMgr& readers);
@@ -24,15 +26,43 @@ public:
     ParseBudget& operator=(const ParseBudget&) = delete;
 
     void setLimit(std::size_t expansions) { m_limit = expansions; }
-    bool isExceeded() const { return m_exceeded; }
+    // Whether to bound memory by an allowance and a multiple of the input that has been read.
+    void setMemoryBounded(bool isBounded) { m_isMemoryBounded = isBounded; }
+    // Whether the parse holds more than an allowance and a multiple of the input that it has read. Only some
+    // places can refuse it without a leak: the budget at an expansion, its parser at an element.
+    bool holdsTooMuch() const;
+    // Why the budget ended the parse, or null.
+    const char* excess() const { return m_excess; }
 
+    // Before an allocation of `size` bytes, which it may refuse.
     void noteAllocation(std::size_t size);
+    // The memory that the parse holds has grown or shrunk by `change` bytes.
+    void noteHeld(std::int64_t change) { m_outermost->m_held += change; }
+    // A stream of the parse has read `size` bytes.
+    void noteInput(std::size_t size) { m_outermost->m_input += static_cast<std::int64_t>(size); }
 
 private:
+    [[noreturn]] void exceed(const char* reason);
+
     const ReaderMgr& m_readers;
     ParseBudget* m_outer;
+    ParseBudget* m_outermost;
     std::uintptr_t m_stackLimit;
     std::size_t m_limit = 0;
     std::size_t m_used = 0;
-    bool m_exceeded = false;
+    std::int64_t m_held = 0;
+    std::int64_t m_input = 0;
+    bool m_isMemoryBounded = false;
+    const char* m_excess = nullptr;
+};
+
+// A source whose streams tell the budget on their thread of each byte that they read.
+class CountedSource final : public InputSource {
+public:
+    explicit CountedSource(std::unique_ptr<InputSource> source);
+
+    BinInputStream* makeStream() const override;
+
+private:
+    std::unique_ptr<InputSource> m_source;
 };

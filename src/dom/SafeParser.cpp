@@ -7,6 +7,7 @@
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/RuntimeException.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/validators/common/ContentSpecNode.hpp>
@@ -54,6 +55,7 @@ SafeParser::SafeParser(DOMErrorHandler& handler)
     setParameter(XMLUni::fgXercesEntityResolver, static_cast<XMLEntityResolver*>(this));
     setParameter(XMLUni::fgXercesSecurityManager, &m_security);
     getScanner()->setDocTypeHandler(&m_subset);
+    getScanner()->setEntityHandler(&m_counting);
 }
 
 // A parser that kept its documents would free them a second time.
@@ -83,11 +85,22 @@ SafeParser::Outcome SafeParser::read(const Location* document, std::size_t size,
     };
     const std::unique_ptr<SafeParser, decltype(finish)> finisher(this);
 
-    Outcome outcome{std::unique_ptr<DOMDocument>(parse()), std::nullopt};
+    Outcome outcome;
+    run.budget.setMemoryBounded(getDisableDefaultEntityResolution());
+    try {
+        outcome.document.reset(parse());
+    } catch (const OutOfMemoryException&) {
+        // Xerces leaves such a parse unfinished, and may have cached a part of its grammar.
+        setParseInProgress(false);
+        run.isDtdBroken = true;
+        // Nor does it drop the readers of such a parse, which the next one would go on to read.
+        const_cast<ReaderMgr*>(getScanner()->getReaderMgr())->reset();
+        run.refusal = "out of memory";
+    }
     if (outcome.document && !run.position.empty())
         SealEntityReferences(outcome.document.get());
-    if (run.budget.isExceeded())
-        run.refusal = "too many entity expansions, or too deep a nesting";
+    if (run.budget.excess())
+        run.refusal = run.budget.excess();
     const std::string& reason = run.refusal.empty() ? run.error : run.refusal;
     if (!reason.empty() && getExitOnFirstFatalError())
         outcome.failure = reason + run.position;
@@ -97,10 +110,11 @@ SafeParser::Outcome SafeParser::read(const Location* document, std::size_t size,
 SafeParser::Outcome SafeParser::readText(const char* utf8)
 {
     const std::size_t size = std::strlen(utf8);
-    MemBufInputSource source(reinterpret_cast<const XMLByte*>(utf8), size, "xmlDoc");
-    source.setCopyBufToStream(false);
+    auto text = std::make_unique<MemBufInputSource>(reinterpret_cast<const XMLByte*>(utf8), size, "xmlDoc");
+    text->setCopyBufToStream(false);
     // The text has been decoded already, whatever encoding it declares.
-    source.setEncoding(XMLUni::fgUTF8EncodingString);
+    text->setEncoding(XMLUni::fgUTF8EncodingString);
+    CountedSource source(std::move(text));
     const Wrapper4InputSource input(&source, false);
     return read(nullptr, size, [&] { return parse(&input); });
 }
@@ -108,8 +122,11 @@ SafeParser::Outcome SafeParser::readText(const char* utf8)
 SafeParser::Outcome SafeParser::readURI(const char* uri)
 {
     const TranscodeFromStr text(reinterpret_cast<const XMLByte*>(uri), std::strlen(uri), "UTF-8");
-    const Location document(*SourceFor(nullptr, text.str()));
-    return read(&document, document.fileSize(), [&] { return parseURI(text.str()); });
+    std::unique_ptr<InputSource> file = SourceFor(nullptr, text.str());
+    const Location document(*file);
+    CountedSource source(std::move(file));
+    const Wrapper4InputSource input(&source, false);
+    return read(&document, document.fileSize(), [&] { return parse(&input); });
 }
 
 // The limit leaves room for as many references as the input can hold, at three bytes each.
@@ -120,6 +137,12 @@ void SafeParser::addInput(std::size_t size)
     m_security.setEntityExpansionLimit(limit);
     getScanner()->setSecurityManager(&m_security);
     m_run->budget.setLimit(2 * limit);
+}
+
+InputSource* SafeParser::Counting::resolveEntity(XMLResourceIdentifier* resource)
+{
+    std::unique_ptr<InputSource> source(m_parser.resolveEntity(resource));
+    return source ? new CountedSource(std::move(source)) : nullptr;
 }
 
 // The scanner takes the exception for a fatal error, and ends the parse. By then the DTD's scanner has freed
@@ -274,6 +297,9 @@ void SafeParser::startElement(const XMLElementDecl& element, unsigned int uriId,
                               const RefVectorOf<XMLAttr>& attributes, XMLSize_t attributeCount, bool isEmpty,
                               bool isRoot)
 {
+    // Defaults can make an element of a few bytes hold many kilobytes.
+    if (m_run->budget.holdsTooMuch())
+        refuse("more memory than the input allows");
     if (m_run->depthInEntities > 0)
         descendInEntity();
     DOMLSParserImpl::startElement(element, uriId, prefix, attributes, attributeCount, isEmpty, isRoot);

@@ -29,3 +29,42 @@ check([
     [() => root(bombs['in content'], GO_ON).nodeName, 'a'],
     [() => parse(bombs['of parameter entities'], GO_ON), instance('Document')],
 ]);
+
+// A parse may hold a fixed allowance of memory, and a multiple of the bytes that it has read: a small input
+// that amplifies fails, whether through entities or through defaults.
+const repeated = (unit, bytes) => unit.repeat(Math.floor(bytes / unit.length));
+const defaults = count => Array.from({length: count}, (_, i) => `a${i} CDATA ""`).join(' ');
+const long = `<!ENTITY e "${'x'.repeat(50000)}">`;
+const nested = `<!DOCTYPE r [<!ENTITY a "${'<a/>'.repeat(100)}"><!ENTITY b "${'&a;'.repeat(100)}">]>`
+               + `<r>${'&b;'.repeat(100)}</r>`;
+const amplifying = {
+    'elements from nested entities': nested,
+    'a long entity in an attribute': `<!DOCTYPE r [${long}]><r a="${'&e;'.repeat(2000)}"/>`,
+    'a long entity in content': `<!DOCTYPE r [${long}]><r>${'&e;'.repeat(3000)}</r>`,
+    'many defaults': `<!DOCTYPE r [<!ATTLIST a ${defaults(100)}>]><r>${'<a/>'.repeat(2000)}</r>`,
+};
+
+// Dense documents that hold far more than the allowance, and still less than the multiple of their size: a
+// prolog, and a unit that fills so many bytes.
+const emptyAttributes = `<a ${Array.from({length: 20}, (_, i) => `b${i}=""`).join(' ')}/>`;
+const dense = {
+    'empty elements': ['', '<a/>', 2 ** 21],
+    'empty attributes': ['', emptyAttributes, 2 ** 21],
+    'a default on each element': ['<!DOCTYPE r [<!ATTLIST a b CDATA "x">]>', '<a/>', 2 ** 20],
+};
+
+check([
+    ...Object.entries(amplifying).map(([what, bomb]) => [() => parser.parse(bomb), failedParse, what]),
+    [() => parser.parse('<a/>').documentElement.xml, '<a/>'],
+    ...Object.entries(dense).map(([what, [prolog, unit, bytes]]) => [
+        () => parser.parse(`${prolog}<r>${repeated(unit, bytes)}</r>`).documentElement.childNodes.length,
+        Math.floor(bytes / unit.length), what]),
+    // Read from a file and from an entity at a URL, whose sizes are not known until they have been read.
+    [() => parser.parseURI('docs/dense.xml').documentElement.childNodes.length, 2 ** 19],
+    [() => parser.parseURI('docs/dense-entity.xml').documentElement.firstChild.firstChild.childNodes.length,
+     2 ** 19],
+    // Xerces reads an included document with a plain parser of its own, once this one has tried it.
+    [() => parserWith({DoXI: true}).parseURI('docs/include-amplifying.xml'), failedParseURI],
+    // XML that is trusted to open anything is trusted not to amplify too.
+    [() => parse(nested, OPEN).documentElement.getElementsByTagName('a').length, 10 ** 6],
+]);
