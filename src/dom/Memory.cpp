@@ -142,6 +142,14 @@ bool ParseBudget::holdsTooMuch() const
 void ParseBudget::exceed(const char* reason)
 {
     m_excess = reason;
+    endParse();
+}
+
+// Xerces hands out its readers as const only.
+void ParseBudget::endParse()
+{
+    if (m_subsetReader != 0)
+        const_cast<ReaderMgr&>(m_readers).cleanStackBackTo(m_subsetReader);
     ThrowXML(RuntimeException, XMLExcepts::Gen_UnexpectedEOF);
 }
 

@@ -34,6 +34,13 @@ public:
     // Why the budget ended the parse, or null.
     const char* excess() const { return m_excess; }
 
+    // The reader on which the subset of the DTD that is being read began, or 0.
+    void setSubsetReader(XMLSize_t reader) { m_subsetReader = reader; }
+    XMLSize_t subsetReader() const { return m_subsetReader; }
+    // Ends the parse with an exception that the scanner takes for a fatal error. By then the DTD's scanner
+    // has freed its parameter entities, so none of them is left open.
+    [[noreturn]] void endParse();
+
     // Before an allocation of `size` bytes, which it may refuse.
     void noteAllocation(std::size_t size);
     // The memory that the parse holds has grown or shrunk by `change` bytes.
@@ -54,6 +61,7 @@ private:
     std::int64_t m_input = 0;
     bool m_isMemoryBounded = false;
     const char* m_excess = nullptr;
+    XMLSize_t m_subsetReader = 0;
 };
 
 // A source whose streams tell the budget on their thread of each byte that they read.

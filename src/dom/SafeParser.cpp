@@ -55,7 +55,6 @@ SafeParser::SafeParser(DOMErrorHandler& handler)
     setParameter(XMLUni::fgXercesEntityResolver, static_cast<XMLEntityResolver*>(this));
     setParameter(XMLUni::fgXercesSecurityManager, &m_security);
     getScanner()->setDocTypeHandler(&m_subset);
-    getScanner()->setEntityHandler(&m_counting);
 }
 
 // A parser that kept its documents would free them a second time.
@@ -139,20 +138,10 @@ void SafeParser::addInput(std::size_t size)
     m_run->budget.setLimit(2 * limit);
 }
 
-InputSource* SafeParser::Counting::resolveEntity(XMLResourceIdentifier* resource)
-{
-    std::unique_ptr<InputSource> source(m_parser.resolveEntity(resource));
-    return source ? new CountedSource(std::move(source)) : nullptr;
-}
-
-// The scanner takes the exception for a fatal error, and ends the parse. By then the DTD's scanner has freed
-// its parameter entities, so none of them may be left open. (Xerces hands out its readers as const only.)
 void SafeParser::refuse(std::string reason)
 {
     m_run->refusal = std::move(reason);
-    if (m_run->subsetReader != 0)
-        const_cast<ReaderMgr*>(getScanner()->getReaderMgr())->cleanStackBackTo(m_run->subsetReader);
-    ThrowXML(RuntimeException, XMLExcepts::Gen_UnexpectedEOF);
+    m_run->budget.endParse();
 }
 
 bool SafeParser::handleError(const DOMError& error)
@@ -180,10 +169,11 @@ InputSource* SafeParser::resolveEntity(XMLResourceIdentifier* resource)
     if (!m_run->document)
         refuse("a text may not open '" + Transcode(systemId) + "'");
 
-    std::unique_ptr<InputSource> source = SourceFor(resource->getBaseURI(), systemId);
-    const Location location(*source);
+    std::unique_ptr<InputSource> file = SourceFor(resource->getBaseURI(), systemId);
+    const Location location(*file);
     if (const char* objection = location.objectionFrom(*m_run->document))
         refuse("'" + Transcode(systemId) + "' " + objection);
+    auto source = std::make_unique<CountedSource>(std::move(file));
 
     if (std::ranges::find(m_run->opened, location) == m_run->opened.end()) {
         m_run->opened.push_back(location);
@@ -239,7 +229,7 @@ void SafeParser::endAttList(const DTDElementDecl& declaration)
 
 void SafeParser::startIntSubset()
 {
-    m_run->subsetReader = getScanner()->getReaderMgr()->getCurrentReaderNum();
+    m_run->budget.setSubsetReader(getScanner()->getReaderMgr()->getCurrentReaderNum());
     DOMLSParserImpl::startIntSubset();
 }
 
@@ -247,21 +237,21 @@ void SafeParser::startIntSubset()
 // freed it: one that ends the subset early, or one that a fatal error cut short when the parse goes on.
 void SafeParser::endIntSubset()
 {
-    if (getScanner()->getReaderMgr()->getCurrentReaderNum() != m_run->subsetReader)
+    if (getScanner()->getReaderMgr()->getCurrentReaderNum() != m_run->budget.subsetReader())
         refuse("a parameter entity reaches past the internal subset");
-    m_run->subsetReader = 0;
+    m_run->budget.setSubsetReader(0);
     DOMLSParserImpl::endIntSubset();
 }
 
 void SafeParser::startExtSubset()
 {
-    m_run->subsetReader = getScanner()->getReaderMgr()->getCurrentReaderNum();
+    m_run->budget.setSubsetReader(getScanner()->getReaderMgr()->getCurrentReaderNum());
     DOMLSParserImpl::startExtSubset();
 }
 
 void SafeParser::endExtSubset()
 {
-    m_run->subsetReader = 0;
+    m_run->budget.setSubsetReader(0);
     DOMLSParserImpl::endExtSubset();
 }
 

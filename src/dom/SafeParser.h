@@ -36,7 +36,6 @@ private:
         std::vector<Location> opened{};
         std::size_t inputSize = 0;
         std::size_t depthInEntities = 0;
-        XMLSize_t subsetReader = 0; // the reader that the DTD's current subset began on, while it lasts
         bool isDtdBroken = false;
         std::string refusal{};  // why this class ended the parse
         std::string error{};    // Xerces's first fatal error,
@@ -67,30 +66,8 @@ private:
     void endElement(const XMLElementDecl& element, unsigned int uriId, bool isRoot,
                     const XMLCh* prefix) override;
 
-    // Stands between the scanner and this parser, so that what the parser resolves is counted as it is read.
-    class Counting final : public XMLEntityHandler {
-    public:
-        explicit Counting(XMLEntityHandler& parser)
-            : m_parser(parser)
-        {
-        }
-
-        void endInputSource(const InputSource& source) override { m_parser.endInputSource(source); }
-        bool expandSystemId(const XMLCh* systemId, XMLBuffer& toFill) override
-        {
-            return m_parser.expandSystemId(systemId, toFill);
-        }
-        void resetEntities() override { m_parser.resetEntities(); }
-        InputSource* resolveEntity(XMLResourceIdentifier* resource) override;
-        void startInputSource(const InputSource& source) override { m_parser.startInputSource(source); }
-
-    private:
-        XMLEntityHandler& m_parser;
-    };
-
     DOMErrorHandler& m_handler;
     SecurityManager m_security;
-    Counting m_counting{*this};
     Run* m_run = nullptr;
     InternalSubset m_subset{*this};
 };

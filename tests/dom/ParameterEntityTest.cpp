@@ -20,6 +20,9 @@ TEST(ParameterEntities, CloseWithTheirDTD)
     const std::string longContent = "<!DOCTYPE a [<!ENTITY % p '>><a>" + Repeated("x", 200'000) + "</a>'>%p;";
     const std::string longModel =
         "<!DOCTYPE a [<!ENTITY % p '<!ELEMENT a (b" + Repeated(",b", 5000) + ")>'>%p;]><a/>";
+    std::string nested;
+    for (int i = 1; i <= 9; ++i)
+        nested += "<!ENTITY % l" + std::to_string(i) + " '" + Repeated("&#37;l" + std::to_string(i - 1) + ";", 10) + "'>";
     struct Case {
         std::string text;
         const XMLCh* feature; // set to true, or null
@@ -31,6 +34,8 @@ TEST(ParameterEntities, CloseWithTheirDTD)
         // A refusal from inside an entity.
         {"<!DOCTYPE a [<!ENTITY % x SYSTEM 'x'><!ENTITY % p '&#37;x;'>%p;]><a/>", nullptr, true},
         {longModel, u"validate", true},
+        // Too many expansions, refused from inside the last of them.
+        {"<!DOCTYPE a [<!ENTITY % l0 ''>" + nested + "%l9;]><a/>", nullptr, true},
         // An entity that ends the internal subset, which leaves the rest of it open.
         {"<!DOCTYPE a [<!ENTITY % p ']'>%p;><a/>", nullptr, true},
         {"<!DOCTYPE a [<!ENTITY % p ']>'>%p;<a/>", nullptr, true},

@@ -65,6 +65,8 @@ check([
      2 ** 19],
     // Xerces reads an included document with a plain parser of its own, once this one has tried it.
     [() => parserWith({DoXI: true}).parseURI('docs/include-amplifying.xml'), failedParseURI],
+    [() => parserWith({DoXI: true}).parseURI('docs/include-dense.xml').documentElement.firstChild.childNodes.length,
+     2 ** 19],
     // XML that is trusted to open anything is trusted not to amplify too.
     [() => parse(nested, OPEN).documentElement.getElementsByTagName('a').length, 10 ** 6],
 ]);

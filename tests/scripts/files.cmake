@@ -49,6 +49,7 @@ file(WRITE ${files}/docs/references.xml "<!DOCTYPE a [<!ENTITY e 'x'>]><a>${refe
 
 string(REPEAT "<a/>" 524288 elements)
 file(WRITE ${files}/docs/dense.xml "<r>${elements}</r>")
+file(WRITE ${files}/docs/dense-with-dtd.xml "<!DOCTYPE r [<!ENTITY e 'e'>]><r>${elements}</r>")
 write_with_entity(dense-entity.xml file://${files}/docs/dense.xml)
 string(REPEAT "<a/>" 100 elements)
 string(REPEAT "&a;" 100 references)
@@ -106,3 +107,4 @@ write_with_inclusion(include-text.xml "href='beside.txt' parse='text'")
 write_with_inclusion(include-outside.xml "href='../secret.txt' parse='text'")
 write_with_inclusion(include-escape.xml "href='dtd-outside.xml'")
 write_with_inclusion(include-amplifying.xml "href='amplifying.xml'")
+write_with_inclusion(include-dense.xml "href='dense-with-dtd.xml'")
