@@ -32,7 +32,6 @@ std::optional<std::u16string> NodeTypeString(DOMNode* node)
 // Xerces would gather the text in the document's pool, which keeps it until the document goes.
 std::optional<std::u16string> GetTextContent(DOMNode* node)
 {
-    RequireShallow(node);
     if (Text value = node->getNodeValue())
         return value;
     std::u16string text;

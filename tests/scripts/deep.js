@@ -16,7 +16,7 @@ const DEPTH = 300000;
 const deep = deepDocument(DEPTH);
 check([
     [() => deep.documentElement.xml === nested(DEPTH), true],
-    [() => deep.documentElement.getTextContent(), refused('node.getTextContent', 'Element')],
+    [() => deep.documentElement.getTextContent(), 'text'],
     [() => deep.normalize(), refused('node.normalize', 'Document')],
     [() => shallow.importNode(deep.documentElement, true), refused('document.importNode', 'Document')],
     [() => shallow.importNode(deep.documentElement, false).xml, '<a/>'],
