@@ -4,6 +4,7 @@
 
 #include <xercesc/framework/XMLFormatter.hpp>
 
+#include <algorithm>
 #include <deque>
 #include <span>
 #include <string>
@@ -262,7 +263,8 @@ private:
                 continue;
             std::u16string_view prefix = View(named.node->getPrefix());
             const Scope::Binding* taken = m_scope.here(prefix);
-            if (prefix.empty() || (taken && taken->isFixed && taken->uri != uri)) {
+            if (prefix.empty() || (taken && taken->isFixed && taken->uri != uri)
+                || isWrittenAs(prefix, View(named.node->getLocalName()))) {
                 const std::u16string_view* bound = m_scope.prefixOf(uri);
                 prefix = named.prefix = bound ? *bound : madePrefix();
             }
@@ -285,6 +287,16 @@ private:
         const Scope::Binding* bound = m_scope.find(prefix);
         const bool isDeclared = bound && bound->uri == uri && (bound->isFixed || !prefix.empty());
         m_scope.add({prefix, uri, isDeclared ? nullptr : &node, true});
+    }
+
+    // Whether an attribute without a namespace is written with this name, which only its own may have.
+    bool isWrittenAs(std::u16string_view prefix, std::u16string_view localName) const
+    {
+        return std::ranges::any_of(m_attributes, [&](const Attribute& other) {
+            const std::u16string_view name = other.name;
+            return !other.node->getNamespaceURI() && name.size() == prefix.size() + 1 + localName.size()
+                   && name.starts_with(prefix) && name[prefix.size()] == u':' && name.ends_with(localName);
+        });
     }
 
     // "ns1", "ns2" and so on: the first that is free.

@@ -80,13 +80,16 @@ check([
     () => { const r = root('<p:a xmlns:p="u" p:k="1"><p:b/></p:a>'); r.setPrefix('q'); return r; },
 ].map(steps => [() => readsBack(steps()), 'the same', steps]));
 
-// Declarations that a script wrote on an element made without a namespace stand as they are.
+// Declarations and names that a script wrote on an element made without a namespace stand as they are. A
+// namespace's prefix makes way for them.
 check([
     [() => built(() => { const b = doc.createElement('b'); b.setAttribute('xmlns', 'u'); return b; },
         doc.createElementNS('d', 'p')).xml, '<p xmlns="d"><b xmlns="u"/></p>'],
     [() => built(() => doc.createElement('b'), doc.createElementNS('d', 'p')).xml, '<p xmlns="d"><b xmlns=""/></p>'],
     [() => { const b = doc.createElement('b'); b.setAttribute('xmlns:p', 'v'); b.setAttributeNS(
         'http://www.w3.org/2000/xmlns/', 'xmlns:p', 'w'); return b.xml; }, '<b xmlns:p="w"/>'],
+    [() => { const b = doc.createElement('b'); b.setAttribute('p:a', '1'); b.setAttributeNS('u', 'p:a', '2');
+        return b.xml; }, '<b xmlns:ns1="u" ns1:a="2" p:a="1"/>'],
 ]);
 
 // The internal subset, in the document's xml and from getInternalSubset(): each declaration reads back as
