@@ -22,7 +22,8 @@ TEST(ParameterEntities, CloseWithTheirDTD)
         "<!DOCTYPE a [<!ENTITY % p '<!ELEMENT a (b" + Repeated(",b", 5000) + ")>'>%p;]><a/>";
     std::string nested;
     for (int i = 1; i <= 9; ++i)
-        nested += "<!ENTITY % l" + std::to_string(i) + " '" + Repeated("&#37;l" + std::to_string(i - 1) + ";", 10) + "'>";
+        nested += "<!ENTITY % l" + std::to_string(i) + " '"
+                  + Repeated("&#37;l" + std::to_string(i - 1) + ";", 10) + "'>";
     struct Case {
         std::string text;
         const XMLCh* feature; // set to true, or null
