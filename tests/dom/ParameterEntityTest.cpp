@@ -20,10 +20,16 @@ TEST(ParameterEntities, CloseWithTheirDTD)
     const std::string longContent = "<!DOCTYPE a [<!ENTITY % p '>><a>" + Repeated("x", 200'000) + "</a>'>%p;";
     const std::string longModel =
         "<!DOCTYPE a [<!ENTITY % p '<!ELEMENT a (b" + Repeated(",b", 5000) + ")>'>%p;]><a/>";
+    // Entities l1 to l9, each of ten references to the one before.
     std::string nested;
-    for (int i = 1; i <= 9; ++i)
-        nested += "<!ENTITY % l" + std::to_string(i) + " '"
-                  + Repeated("&#37;l" + std::to_string(i - 1) + ";", 10) + "'>";
+    for (char level = '1'; level <= '9'; ++level) {
+        const char previous[] = {'&', '#', '3', '7', ';', 'l', static_cast<char>(level - 1), ';', '\0'};
+        nested.append("<!ENTITY % l")
+            .append(1, level)
+            .append(" '")
+            .append(Repeated(previous, 10))
+            .append("'>");
+    }
     struct Case {
         std::string text;
         const XMLCh* feature; // set to true, or null
