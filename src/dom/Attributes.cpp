@@ -1,0 +1,32 @@
+// Compiled without access control: an attribute map has no public way to move its nodes.
+#include "Attributes.h"
+
+#include <xercesc/dom/impl/DOMAttrMapImpl.hpp>
+#include <xercesc/dom/impl/DOMNodeVector.hpp>
+
+namespace {
+
+// The order in which Xerces searches.
+bool Precedes(DOMNode* one, DOMNode* other)
+{
+    return XMLString::compareString(one->getNodeName(), other->getNodeName()) < 0;
+}
+
+} // namespace
+
+void KeepInOrder(const DOMAttr* attribute)
+{
+    const DOMElement* owner = attribute ? attribute->getOwnerElement() : nullptr;
+    DOMNodeVector* nodes = owner ? static_cast<DOMAttrMapImpl*>(owner->getAttributes())->fNodes : nullptr;
+    if (!nodes)
+        return;
+    // An insertion sort: all but one are in order already.
+    for (XMLSize_t i = 1; i < nodes->size(); ++i) {
+        DOMNode* node = nodes->elementAt(i);
+        XMLSize_t place = i;
+        for (; place > 0 && Precedes(node, nodes->elementAt(place - 1)); --place)
+            nodes->setElementAt(nodes->elementAt(place - 1), place);
+        if (place != i)
+            nodes->setElementAt(node, place);
+    }
+}

@@ -1,0 +1,11 @@
+// Xerces keeps an element's attributes sorted by node name, and finds one by name with a binary search. But
+// it renames an attribute where it stands when the attribute takes another prefix, and it puts an attribute
+// in the place of one with its namespace and local name, whatever their prefixes. Either hides the attributes
+// that the search would have passed on its way.
+#pragma once
+
+#include "Xerces.h"
+
+// Sorts the attributes of the element that owns `attribute` again. Call it after anything that may have
+// renamed an attribute there. Nothing for null, or for an attribute without an owner.
+void KeepInOrder(const DOMAttr* attribute);
