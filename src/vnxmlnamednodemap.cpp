@@ -25,7 +25,7 @@ Owned<DOMNode> RemoveNamedItem(DOMNamedNodeMap* map, Text name, CVnXmlParserPriv
 Owned<DOMNode> RemoveNamedItemNS(DOMNamedNodeMap* map, Text uri, Text localName, CVnXmlParserPrivate* record)
 {
     RequireWritable(record);
-    return {map->removeNamedItemNS(uri, localName)};
+    return {RemoveFromAttributes(map, uri, localName)};
 }
 
 DOMNode* SetNamedItem(DOMNamedNodeMap* map, DOMNode* node, CVnXmlParserPrivate* record)

@@ -30,3 +30,12 @@ void KeepInOrder(const DOMAttr* attribute)
             nodes->setElementAt(node, place);
     }
 }
+
+DOMNode* RemoveFromAttributes(DOMNamedNodeMap* attributes, Text uri, Text localName)
+{
+    auto* map = static_cast<DOMAttrMapImpl*>(attributes);
+    const int index = map->findNamePoint(uri, localName);
+    if (index < 0)
+        throw DOMException(DOMException::NOT_FOUND_ERR);
+    return map->removeNamedItemAt(index);
+}

@@ -9,3 +9,8 @@
 // Sorts the attributes of the element that owns `attribute` again. Call it after anything that may have
 // renamed an attribute there. Nothing for null, or for an attribute without an owner.
 void KeepInOrder(const DOMAttr* attribute);
+
+// Removes the attribute of this namespace and local name from an element's attributes, and puts its default,
+// if it has one, in its place. (Xerces would look for a default of the names that it was given, and put it in
+// the place of another attribute.)
+DOMNode* RemoveFromAttributes(DOMNamedNodeMap* attributes, Text uri, Text localName);

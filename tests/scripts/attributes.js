@@ -149,6 +149,16 @@ check(Object.entries(settersNS).flatMap(([method, set]) => [
     }, ['1', 'a b', '3', ''], `${method} on a parsed element`],
 ]));
 
+// Without namespaces no attribute has a local name. The default of the one removed takes its place, and no
+// other's.
+check([
+    [() => {
+        const a = root('<!DOCTYPE a [<!ATTLIST a y CDATA "default">]><a q="1" t="2" y="3"/>', {namespaces: false});
+        a.attributes.removeNamedItemNS('', 'y');
+        return [names(a.attributes), ['q', 't', 'y'].map(name => a.getAttribute(name)), lost(a)];
+    }, ['q t y', ['1', '2', 'default'], '']],
+]);
+
 // A new prefix renames the attribute itself: Xerces would make a new one, and keep the old to the end.
 check([
     [() => {
