@@ -130,6 +130,16 @@ check(Object.entries(renames).flatMap(([road, rename]) => [['a', 'a:x b xmlns:m 
         return [names(r.attributes), lost(r), r.getAttribute('b')];
     }, [sorted, '', '5'], `${road} ${prefix}`])));
 
+// An import puts the defaults of its new document first, and a copied attribute takes the place of the default
+// of its namespace and local name.
+check([[() => {
+    const doc = parse('<!DOCTYPE a [<!ATTLIST b xmlns:p CDATA "urn:p" k CDATA "1" r CDATA "2">]><a/>');
+    const b = root('<b xmlns:p="urn:p" m="3" z="4"/>');
+    b.getAttributeNodeNS('http://www.w3.org/2000/xmlns/', 'p').setPrefix('q');
+    const imported = doc.importNode(b, false);
+    return [names(imported.attributes), lost(imported)];
+}, ['k m q:p r z', '']]]);
+
 // An attribute from createAttribute has no local name. Set by namespace, it replaces the one of its node name,
 // as setAttributeNode does, and no other.
 const settersNS = {
