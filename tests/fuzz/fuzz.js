@@ -265,6 +265,8 @@ const isDeclaration = node => node.namespaceURI === XMLNS && /^xmlns(:|$)/.test(
 // What no markup can hold: a character that XML does not allow, or half a surrogate pair.
 const UNWRITABLE = new RegExp(['[^\t\n\r -\ud7ff\ue000-\ufffd\ud800-\udfff]', '[\ud800-\udbff](?![\udc00-\udfff])',
                                '(?<![\ud800-\udbff])[\udc00-\udfff]'].join('|'));
+// And what no markup can hold in an instruction (?>, or a space at its start) or a comment (--, or - at its end).
+const UNWRITABLE_BY_TYPE = {7: /\?>|^\s/, 8: /--|-$/};
 const readers = [false, true].map(namespaces => {
     const parser = new XMLParserObject();
     parser.setFeature('namespaces', namespaces);
@@ -291,8 +293,8 @@ function markupOf(nodes, withNamespaces, declared) {
                          : node.getLocalName() ? `{${node.namespaceURI ?? ''}}${localName(node)}`
                          : `{${node.nodeType === 1 ? ANY_NAMESPACE : ''}}${node.nodeName}`;
     const references = node => childrenOf(node).filter(child => child.nodeType === 5);
-    const writable = node => (!withNamespaces || fitsNamespaces(node)) && !UNWRITABLE.test(node.nodeValue ?? '')
-        && !(node.nodeType === 7 && /^\s/.test(node.nodeValue))
+    const writable = node => (!withNamespaces || fitsNamespaces(node))
+        && !UNWRITABLE.test(node.nodeValue ?? '') && !UNWRITABLE_BY_TYPE[node.nodeType]?.test(node.nodeValue)
         && (node.nodeType !== 2 || references(node).every(reference => declared(reference.nodeName)));
     const parts = [];
     let text = null;
