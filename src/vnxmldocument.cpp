@@ -1,4 +1,5 @@
 // XMLDocumentObject: a document, with its factories and lookups.
+#include "dom/Attributes.h"
 #include "dom/IdTable.h"
 #include "dom/Walk.h"
 #include "vnxmlclass.h"
@@ -25,11 +26,14 @@ DOMElement* GetElementById(DOMDocument* document, Text id)
     return nullptr;
 }
 
+// A copied attribute takes the place of this document's default of its namespace and local name.
 Owned<DOMNode> ImportNode(DOMDocument* document, DOMNode* node, bool deep)
 {
     if (deep)
         RequireShallow(node);
-    return {document->importNode(node, deep)};
+    DOMNode* imported = document->importNode(node, deep);
+    KeepInOrderBelow(imported);
+    return {imported};
 }
 
 JSBool document_createElement(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval)

@@ -1,4 +1,5 @@
 // XMLElementObject: an element, with its attributes and the elements below it.
+#include "dom/Attributes.h"
 #include "dom/IdTable.h"
 #include "vnxmlclass.h"
 
@@ -17,13 +18,21 @@ void SetAttribute(DOMElement* element, Text name, Text value, Tree* tree)
     element->setAttribute(name, value);
 }
 
-// This is how Xerces looks for the attribute: from the colon on. So a name with a prefix finds none, and
-// the old attribute is replaced, whole, by a new one.
+// Xerces looks for the attribute from the colon on, so a name with a prefix finds none, and a new attribute
+// takes the place of the old, which is kept until the document goes. Found here, the old one is renamed.
 void SetAttributeNS(DOMElement* element, Text uri, Text qualifiedName, Text value, Tree* tree)
 {
-    if (const int colon = DOMDocumentImpl::indexofQualifiedName(qualifiedName); colon >= 0)
-        tree->beforeNewValue(element->getAttributeNodeNS(uri, qualifiedName + colon));
-    element->setAttributeNS(uri, qualifiedName, value);
+    const int colon = DOMDocumentImpl::indexofQualifiedName(qualifiedName);
+    DOMAttr* existing =
+        colon < 0 ? nullptr : element->getAttributeNodeNS(uri, qualifiedName + (colon ? colon + 1 : 0));
+    if (!existing)
+        return element->setAttributeNS(uri, qualifiedName, value);
+    if (colon > 0) {
+        existing->setPrefix(std::u16string(qualifiedName, colon).c_str());
+        KeepInOrder(existing);
+    }
+    tree->beforeNewValue(existing);
+    existing->setValue(value);
 }
 
 void RemoveAttribute(DOMElement* element, Text name, Tree* tree)
@@ -41,6 +50,17 @@ void RemoveAttributeNS(DOMElement* element, Text uri, Text localName, Tree* tree
 DOMAttr* SetAttributeNode(DOMElement* element, DOMAttr* attribute)
 {
     return IsAlreadySet(attribute, element) ? attribute : element->setAttributeNode(attribute);
+}
+
+// Xerces finds the attribute to replace by namespace and local name, so one from createAttribute, which has
+// no local name, would replace any other such. It goes by its node name, as setAttributeNode does.
+DOMAttr* SetAttributeNodeNS(DOMElement* element, DOMAttr* attribute)
+{
+    if (!attribute->getLocalName())
+        return SetAttributeNode(element, attribute);
+    DOMAttr* replaced = element->setAttributeNodeNS(attribute);
+    KeepInOrder(attribute);
+    return replaced;
 }
 
 Owned<DOMAttr> RemoveAttributeNode(DOMElement* element, DOMAttr* attribute)
@@ -91,7 +111,7 @@ JSBool element_setAttributeNode(JSContext* cx, JSObject* obj, uintN argc, jsval*
 JSBool element_setAttributeNodeNS(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval)
 {
     return kElement.method({cx, obj, argc, argv, rval}, {"setAttributeNodeNS", "element_setAttributeNodeNS"},
-                           &DOMElement::setAttributeNodeNS);
+                           SetAttributeNodeNS);
 }
 
 JSBool element_getTagName(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval)

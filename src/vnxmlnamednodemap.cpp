@@ -1,4 +1,5 @@
 // XMLNamedNodeMapObject: an element's attributes, or a document type's entities or notations.
+#include "dom/Attributes.h"
 #include "vnxmlclass.h"
 
 KEEL_FILE_PROLOGUE();
@@ -24,7 +25,7 @@ Owned<DOMNode> RemoveNamedItem(DOMNamedNodeMap* map, Text name, CVnXmlParserPriv
 Owned<DOMNode> RemoveNamedItemNS(DOMNamedNodeMap* map, Text uri, Text localName, CVnXmlParserPrivate* record)
 {
     RequireWritable(record);
-    return {map->removeNamedItemNS(uri, localName)};
+    return {RemoveFromAttributes(map, uri, localName)};
 }
 
 DOMNode* SetNamedItem(DOMNamedNodeMap* map, DOMNode* node, CVnXmlParserPrivate* record)
@@ -33,10 +34,15 @@ DOMNode* SetNamedItem(DOMNamedNodeMap* map, DOMNode* node, CVnXmlParserPrivate* 
     return IsAlreadySet(node, record->GetHold().node()) ? node : map->setNamedItem(node);
 }
 
+// As the element's setAttributeNodeNS.
 DOMNode* SetNamedItemNS(DOMNamedNodeMap* map, DOMNode* node, CVnXmlParserPrivate* record)
 {
+    if (!node->getLocalName())
+        return SetNamedItem(map, node, record);
     RequireWritable(record);
-    return map->setNamedItemNS(node);
+    DOMNode* replaced = map->setNamedItemNS(node);
+    KeepInOrder(AsAttribute(node));
+    return replaced;
 }
 
 JSBool namednodemap_getLength(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval)

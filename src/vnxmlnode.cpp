@@ -1,4 +1,5 @@
 // XMLNodeObject: a node of any type, and the prototype of every node class.
+#include "dom/Attributes.h"
 #include "dom/Serializer.h"
 #include "dom/Walk.h"
 #include "vnxmlclass.h"
@@ -56,6 +57,7 @@ void SetPrefix(DOMNode* node, Text prefix, Tree* tree)
     if (node->getNodeType() == DOMNode::ELEMENT_NODE)
         tree->lists().elementsChange();
     node->setPrefix(prefix);
+    KeepInOrder(AsAttribute(node));
 }
 
 void Normalize(DOMNode* node, Tree* tree)

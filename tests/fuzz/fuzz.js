@@ -1,12 +1,14 @@
-// xmlhost fuzz.js SEED CALLS: calls every member of the XML classes at random, rightly and wrongly.
+// xmlhost fuzz.js SEED CALLS [xml]: calls every member of the XML classes at random, rightly and wrongly.
+// With "xml", it also parses what `xml` gives for a document or an element, and compares the two trees.
 //
 // Xerces recycles nodes inside its own pool, where no sanitizer sees it, so the objects that are held are
 // checked as well. A script cannot ask whether two objects wrap one node: it compares their looks.
 'use strict';
 
-const [seed, callCount] = scriptArgs.map(Number);
-if (!(seed >= 0 && callCount > 0))
-    throw new Error('usage: xmlhost fuzz.js SEED CALLS');
+const [seed, callCount] = scriptArgs.slice(0, 2).map(Number);
+const readsBack = scriptArgs[2] === 'xml';
+if (!(seed >= 0 && callCount > 0) || scriptArgs.length > 2 + readsBack)
+    throw new Error('usage: xmlhost fuzz.js SEED CALLS [xml]');
 print(`seed ${seed}`);
 
 let state = seed;
@@ -235,12 +237,128 @@ function checkNode(node) {
     }
     for (const attribute of node.attributes ? itemsOf(node.attributes) : [])
         expect(look(attribute.getOwnerElement()) === own, 'an attribute has another owner');
+    [node.attributes, node.getEntities?.(), node.getNotations?.()].filter(Boolean).forEach(checkMap);
     const owner = node.getOwnerElement?.();
     expect(!owner || itemsOf(owner.attributes).map(look).includes(own), 'an owner lacks its attribute');
     if (node.getDocumentElement) {
         const root = children.find(child => child.nodeType === 1) ?? null;
         expect(look(node.documentElement) === look(root), 'a document has another root');
     }
+}
+
+// A map finds each of its items by name, and by namespace and local name (an item without a local name by its
+// name). Two items may share a name.
+function checkMap(map) {
+    const named = (node, uri, name) => node && (node.namespaceURI ?? '') === uri && localName(node) === name;
+    for (const item of itemsOf(map)) {
+        const [uri, name] = [item.namespaceURI ?? '', localName(item)];
+        expect(map.getNamedItem(item.nodeName)?.nodeName === item.nodeName, `a map lost ${item.nodeName}`);
+        expect(named(map.getNamedItemNS(uri, name), uri, name), `a map lost ${item.nodeName} in {${uri}}`);
+    }
+}
+
+// Markup --------------------------------------------------------------------------------------------------
+
+const XMLNS = 'http://www.w3.org/2000/xmlns/', ANY_NAMESPACE = '\0';
+const localName = node => node.getLocalName() ?? node.nodeName;
+const isDeclaration = node => node.namespaceURI === XMLNS && /^xmlns(:|$)/.test(node.nodeName);
+// What no markup can hold: a character that XML does not allow, or half a surrogate pair.
+const UNWRITABLE = new RegExp(['[^\t\n\r -\ud7ff\ue000-\ufffd\ud800-\udfff]', '[\ud800-\udbff](?![\udc00-\udfff])',
+                               '(?<![\ud800-\udbff])[\udc00-\udfff]'].join('|'));
+// And what no markup can hold in an instruction (?>, or a space at its start) or a comment (--, or - at its end).
+const UNWRITABLE_BY_TYPE = {7: /\?>|^\s/, 8: /--|-$/};
+const readers = [false, true].map(namespaces => {
+    const parser = new XMLParserObject();
+    parser.setFeature('namespaces', namespaces);
+    return parser;
+});
+
+// Whether markup with namespaces can name the node so. Only an attribute declares a namespace, in the
+// namespace of declarations and in no other, and it cannot declare a prefix for no namespace. A name of DOM
+// Level 1 with a colon, or one that declares, would mean another thing.
+function fitsNamespaces(node) {
+    const declares = /^xmlns(:|$)/.test(node.nodeName);
+    if (!node.getLocalName())
+        return !declares && !node.nodeName.includes(':');
+    return declares ? node.nodeType === 2 && isDeclaration(node) && (!node.prefix || node.nodeValue !== '')
+                    : node.namespaceURI !== XMLNS;
+}
+
+// Nodes as markup tells them, as a text, or undefined if no markup can tell them. Adjacent texts are one,
+// attributes are unordered, and a default that the markup leaves out is none. With namespaces, a node is named
+// by its namespace and local name, and a declaration is no attribute; an element of DOM Level 1 is in whatever
+// namespace holds where it stands, which ANY_NAMESPACE stands for.
+function markupOf(nodes, withNamespaces, declared) {
+    const name = node => !withNamespaces ? node.nodeName
+                         : node.getLocalName() ? `{${node.namespaceURI ?? ''}}${localName(node)}`
+                         : `{${node.nodeType === 1 ? ANY_NAMESPACE : ''}}${node.nodeName}`;
+    const references = node => childrenOf(node).filter(child => child.nodeType === 5);
+    const writable = node => (!withNamespaces || fitsNamespaces(node))
+        && !UNWRITABLE.test(node.nodeValue ?? '') && !UNWRITABLE_BY_TYPE[node.nodeType]?.test(node.nodeValue)
+        && (node.nodeType !== 2 || references(node).every(reference => declared(reference.nodeName)));
+    const parts = [];
+    let text = null;
+    for (const node of nodes) {
+        if (!writable(node))
+            return undefined;
+        if (node.nodeType === 3 || node.nodeType === 4) {
+            text = (text ?? '') + node.nodeValue;
+            continue;
+        }
+        if (text)
+            parts.push(JSON.stringify(text));
+        text = null;
+        const inside = markupOf(childrenOf(node), withNamespaces, declared);
+        if (inside === undefined)
+            return undefined;
+        if (node.nodeType === 1) {
+            const specified = itemsOf(node.attributes).filter(attribute => attribute.getSpecified());
+            const attributes = specified.filter(attribute => !(withNamespaces && isDeclaration(attribute)));
+            const names = attributes.map(name);
+            if (!specified.every(writable) || new Set(names).size < names.length)
+                return undefined;
+            const pairs = attributes.map((attribute, i) => `${names[i]}=${JSON.stringify(attribute.nodeValue)}`);
+            parts.push(`<${name(node)} ${pairs.sort().join(' ')}>${inside}</>`);
+        } else if (node.nodeType === 5) {
+            const entity = declared(node.nodeName);
+            if (!entity || entity.getNotationName() !== undefined)
+                return undefined;
+            parts.push(`&${node.nodeName};(${inside})`);
+        } else {
+            parts.push(`<${node.nodeType} ${node.nodeName} ${JSON.stringify(node.nodeValue)}>`);
+        }
+    }
+    if (text)
+        parts.push(JSON.stringify(text));
+    return parts.join('');
+}
+
+// `xml` parses again into the same nodes, as far as markup can tell them. An element is read alone, so
+// none of its entity references is declared.
+function checkMarkup(node) {
+    const doc = node.nodeType === 9 ? node : null;
+    const top = doc ? childrenOf(doc) : [node];
+    // A document may be a plain node, without getDoctype().
+    const entitiesOf = read => {
+        const doctype = doc && itemsOf(read.childNodes).find(child => child.nodeType === 10);
+        return name => doctype && itemsOf(doctype.getEntities()).find(entity => entity.nodeName === name);
+    };
+    const withNamespaces = [node, ...descendantsOf(node)]
+        .some(part => part.getLocalName() || part.attributes && itemsOf(part.attributes).some(a => a.getLocalName()));
+    const before = markupOf(top, withNamespaces, entitiesOf(doc));
+    if (before === undefined || doc && !doc.documentElement)
+        return;
+    const xml = node.xml;
+    let read;
+    try {
+        read = readers[Number(withNamespaces)].parse(xml);
+    } catch (error) {
+        throw new Error(`xml does not parse: ${error.message}\n${xml}\n${before}`);
+    }
+    const after = markupOf(doc ? childrenOf(read) : [read.documentElement], withNamespaces, entitiesOf(read));
+    const pattern = before.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&').replaceAll(ANY_NAMESPACE, '[^}]*');
+    expect(new RegExp(`^${pattern}$`).test(after),
+           `xml reads back as another tree:\n${xml}\n${before}\n${after}`);
 }
 
 // What may have happened since an entry was last seen, as counts of calls.
@@ -267,6 +385,8 @@ function check(entry) {
         checkList(entry.object, entry.origin);
     else if (entry.alive && isNode(entry.object))
         checkNode(entry.object);
+    if (readsBack && entry.alive && [1, 9].includes(entry.object.nodeType))
+        checkMarkup(entry.object);
 }
 
 // The calls -----------------------------------------------------------------------------------------------

@@ -95,3 +95,90 @@ check([
     [() => map.setNamedItem(map), notNode('namednodemap_setNamedItem', 1)],
     [() => map.setNamedItemNS(), notNode('namednodemap_setNamedItemNS', 1)],
 ]);
+
+// Attributes are kept sorted by name and found by a binary search, so one that is renamed where it stands
+// hides others. Each road to a new prefix, with a prefix that moves the attribute to either end.
+const renames = {
+    setAttributeNS: (r, prefix) => r.setAttributeNS('urn:u', `${prefix}:x`, '9'),
+    setPrefix: (r, prefix) => r.getAttributeNodeNS('urn:u', 'x').setPrefix(prefix),
+    setAttributeNodeNS: (r, prefix) => r.setAttributeNodeNS(attributeOf(r, `${prefix}:x`, '9', 'urn:u')),
+    setNamedItemNS: (r, prefix) => r.attributes.setNamedItemNS(attributeOf(r, `${prefix}:x`, '9', 'urn:u')),
+};
+
+function attributeOf(element, name, value, uri) {
+    const document = element.getOwnerDocument();
+    const made = uri ? document.createAttributeNS(uri, name) : document.createAttribute(name);
+    made.value = value;
+    return made;
+}
+
+// The names of the attributes that their map does not find by name, or by namespace and local name (which is
+// the node name for an attribute from createAttribute).
+function lost(element) {
+    const map = element.attributes, look = node => node && `${node.nodeName}=${node.nodeValue}`;
+    const byNamespace = item => map.getNamedItemNS(item.namespaceURI ?? '', item.getLocalName() ?? item.nodeName);
+    return Array.from({length: map.getLength()}, (_, i) => map.item(i))
+        .filter(item => look(map.getNamedItem(item.nodeName)) !== look(item) || look(byNamespace(item)) !== look(item))
+        .map(item => item.nodeName).join(' ');
+}
+
+check(Object.entries(renames).flatMap(([road, rename]) => [['a', 'a:x b xmlns:m y'], ['z', 'b xmlns:m y z:x']]
+    .map(([prefix, sorted]) => [() => {
+        const r = root('<r xmlns:m="urn:u" b="2" m:x="1" y="3"/>');
+        rename(r, prefix);
+        r.setAttribute('b', '5');
+        return [names(r.attributes), lost(r), r.getAttribute('b')];
+    }, [sorted, '', '5'], `${road} ${prefix}`])));
+
+// An import puts the defaults of its new document first, and a copied attribute takes the place of the default
+// of its namespace and local name.
+check([[() => {
+    const doc = parse('<!DOCTYPE a [<!ATTLIST b xmlns:p CDATA "urn:p" k CDATA "1" r CDATA "2">]><a/>');
+    const b = root('<b xmlns:p="urn:p" m="3" z="4"/>');
+    b.getAttributeNodeNS('http://www.w3.org/2000/xmlns/', 'p').setPrefix('q');
+    const imported = doc.importNode(b, false);
+    return [names(imported.attributes), lost(imported)];
+}, ['k m q:p r z', '']]]);
+
+// An attribute from createAttribute has no local name. Set by namespace, it replaces the one of its node name,
+// as setAttributeNode does, and no other.
+const settersNS = {
+    setAttributeNodeNS: (r, attribute) => r.setAttributeNodeNS(attribute),
+    setNamedItemNS: (r, attribute) => r.attributes.setNamedItemNS(attribute),
+};
+check(Object.entries(settersNS).flatMap(([method, set]) => [
+    [() => {
+        const r = root('<r/>');
+        ['x', 'y', 'z'].forEach(name => r.setAttribute(name, name));
+        return [set(r, attributeOf(r, 'a', '1')), set(r, attributeOf(r, 'y', '2')).nodeValue, names(r.attributes),
+                lost(r)];
+    }, [null, 'y', 'a x y z', ''], `${method} on a built element`],
+    [() => {
+        const r = root('<r a="1" b="2"/>');
+        return [set(r, attributeOf(r, 'a', '3')).nodeValue, names(r.attributes), r.getAttribute('a'), lost(r)];
+    }, ['1', 'a b', '3', ''], `${method} on a parsed element`],
+]));
+
+// Without namespaces no attribute has a local name. The default of the one removed takes its place, and no
+// other's.
+check([
+    [() => {
+        const a = root('<!DOCTYPE a [<!ATTLIST a y CDATA "default">]><a q="1" t="2" y="3"/>', {namespaces: false});
+        a.attributes.removeNamedItemNS('', 'y');
+        return [names(a.attributes), ['q', 't', 'y'].map(name => a.getAttribute(name)), lost(a)];
+    }, ['q t y', ['1', '2', 'default'], '']],
+]);
+
+// A new prefix renames the attribute itself: Xerces would make a new one, and keep the old to the end.
+check([
+    [() => {
+        const r = root('<r xmlns:m="urn:u" m:x="1"/>');
+        const held = r.getAttributeNodeNS('urn:u', 'x');
+        r.setAttributeNS('urn:u', 'z:x', '9');
+        return [held.name, held.value, held.getOwnerElement().nodeName, names(r.attributes)];
+    }, ['z:x', '9', 'r', 'xmlns:m z:x']],
+    [() => root('<r xmlns:m="urn:u" m:x="1"/>').setAttributeNS('urn:u', 'xmlns:x', ''),
+     refused('element.setAttributeNS', 'Element')],
+    [() => root('<r xmlns:m="urn:u" m:x="1"/>').setAttributeNS('urn:u', '1:x', ''),
+     refused('element.setAttributeNS', 'Element')],
+]);

@@ -105,12 +105,12 @@ check([
 ].map(action => [() => later(action), true, action]));
 
 check([
-    // A name with a prefix gets a new attribute, and a name without one keeps the old.
+    // A name with a prefix keeps the old attribute too, and its old text goes.
     [({a}) => {
         const k = a().getAttributeNode('p:k'), old = k.firstChild;
-        a().setAttributeNS('urn:p', 'p:k', 'new');
-        return () => [old.nodeValue, k.getOwnerElement(), a().getAttribute('p:k')];
-    }, ['w', null, 'new']],
+        a().setAttributeNS('urn:p', 'q:k', 'new');
+        return () => [isDead(old), k.getOwnerElement().nodeName, k.name, k.value];
+    }, [true, 'a', 'q:k', 'new']],
     [({a}) => {
         const k = a().getAttributeNode('k');
         a().setAttributeNS('', 'k', 'new');

@@ -6,6 +6,14 @@ function megabytes(field) {
     return new RegExp(`${field}:\\s*(\\d+) kB`).exec(status)[1] / 1024;
 }
 
+// A new prefix for an attribute takes nothing from the document's memory.
+const renamed = root('<r xmlns:m="urn:u" m:x="1"/>');
+const before = megabytes('VmRSS');
+for (let i = 0; i < 200000; i++)
+    renamed.setAttributeNS('urn:u', i % 2 ? 'm:x' : 'z:x', 'value');
+const growth = megabytes('VmRSS') - before;
+check([[() => growth < 10, true, `after growing by ${growth} MB`]]);
+
 // A read keeps nothing with the document: here each would keep 28 KB.
 const KB14 = 14 * 1024;
 const numbers = Array.from({length: KB14}, (_, i) => i.toString(36)).join(' ').slice(0, 4 * KB14);
