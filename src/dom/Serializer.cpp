@@ -1,6 +1,7 @@
 #include "Serializer.h"
 
 #include "Escape.h"
+#include "Walk.h"
 
 #include <xercesc/framework/XMLFormatter.hpp>
 
@@ -98,6 +99,7 @@ public:
     // Walks the subtree without recursing, however deep it is.
     void write(const DOMNode& root)
     {
+        m_root = &root;
         std::vector<const DOMNode*> open;
         const DOMNode* node = &root;
         while (true) {
@@ -125,8 +127,8 @@ private:
         switch (node.getNodeType()) {
         case DOMNode::DOCUMENT_NODE: declaration(static_cast<const DOMDocument&>(node)); break;
         case DOMNode::ELEMENT_NODE: startTag(static_cast<const DOMElement&>(node)); break;
-        case DOMNode::TEXT_NODE: escaped(node.getNodeValue(), Place::Content); break;
-        case DOMNode::CDATA_SECTION_NODE: cdata(node.getNodeValue()); break;
+        case DOMNode::TEXT_NODE:
+        case DOMNode::CDATA_SECTION_NODE: text(node); break;
         case DOMNode::ENTITY_REFERENCE_NODE: put(u"&", node.getNodeName(), u";"); return nullptr;
         case DOMNode::PROCESSING_INSTRUCTION_NODE:
             instruction(node.getNodeName(), node.getNodeValue());
@@ -156,8 +158,44 @@ private:
         m_text.append(document.getXmlStandalone() ? u"yes\" ?>" : u"no\" ?>");
     }
 
+    // In a value, a reference may be to an entity of text alone.
+    void reference(const DOMNode& reference)
+    {
+        const DOMDocumentType* doctype = reference.getOwnerDocument()->getDoctype();
+        if (const DOMNode* entity =
+                doctype ? doctype->getEntities()->getNamedItem(reference.getNodeName()) : nullptr) {
+            for (Descendants walk(entity); const DOMNode* part = walk.next();) {
+                const DOMNode::NodeType type = part->getNodeType();
+                if (type != DOMNode::TEXT_NODE && type != DOMNode::ENTITY_REFERENCE_NODE)
+                    throw Unwritable();
+            }
+        }
+        put(u"&", reference.getNodeName(), u";");
+    }
+
+    // A document holds no text outside its element, and declares its type before that element.
+    bool isInDocument(const DOMNode& node) const
+    {
+        return node.getParentNode() == m_root && m_root->getNodeType() == DOMNode::DOCUMENT_NODE;
+    }
+
+    void text(const DOMNode& node)
+    {
+        if (isInDocument(node))
+            throw Unwritable();
+        if (node.getNodeType() == DOMNode::CDATA_SECTION_NODE)
+            cdata(node.getNodeValue());
+        else
+            escaped(node.getNodeValue(), Place::Content);
+    }
+
     void doctype(const DOMDocumentType& doctype)
     {
+        for (const DOMNode* before = doctype.getPreviousSibling(); before && isInDocument(doctype);
+             before = before->getPreviousSibling()) {
+            if (before->getNodeType() == DOMNode::ELEMENT_NODE)
+                throw Unwritable();
+        }
         put(u"<!DOCTYPE ", doctype.getName(), u"");
         AppendExternalId(m_text, doctype.getPublicId(), doctype.getSystemId());
         if (Text subset = doctype.getInternalSubset(); subset && *subset)
@@ -228,7 +266,7 @@ private:
             m_text.append(u"=\"");
             for (const DOMNode* part = attribute->getFirstChild(); part; part = part->getNextSibling()) {
                 if (part->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE)
-                    put(u"&", part->getNodeName(), u";");
+                    reference(*part);
                 else
                     escaped(part->getNodeValue(), Place::AttributeValue);
             }
@@ -239,8 +277,8 @@ private:
     }
 
     // Binds the prefixes that the element's names need, after those that it declares itself. A declaration
-    // that contradicts a node's own namespace gives way to it; an attribute whose prefix is taken, or that
-    // has none, gets another.
+    // that contradicts a node's own namespace gives way to it; an attribute whose prefix is taken, reserved
+    // for another namespace, or that has none, gets another: "xml" for its own namespace.
     void bindNames(const DOMElement& element)
     {
         for (const Attribute& declaration : m_attributes) {
@@ -252,9 +290,11 @@ private:
                 m_scope.add({prefix, View(declaration.node->getValue()), declaration.node, false});
         }
 
+        // A name of the kind that knows no namespaces leaves the default where declarations of its own kind
+        // have put it, and is taken out of one that a namespaced name has fixed.
         if (element.getLocalName())
             bind(View(element.getPrefix()), View(element.getNamespaceURI()), element);
-        else if (!m_scope.here(u"")) // a name of the kind that knows no namespaces
+        else if (!m_scope.here(u"") && m_scope.find(u"")->isFixed)
             bind(u"", u"", element);
 
         for (Attribute& named : m_attributes) {
@@ -263,7 +303,7 @@ private:
                 continue;
             std::u16string_view prefix = View(named.node->getPrefix());
             const Scope::Binding* taken = m_scope.here(prefix);
-            if (prefix.empty() || (taken && taken->isFixed && taken->uri != uri)
+            if (prefix.empty() || (taken && taken->isFixed && taken->uri != uri) || IsReserved(prefix, uri)
                 || isWrittenAs(prefix, View(named.node->getLocalName()))) {
                 const std::u16string_view* bound = m_scope.prefixOf(uri);
                 prefix = named.prefix = bound ? *bound : madePrefix();
@@ -343,6 +383,7 @@ private:
 
     std::u16string& m_text;
     bool m_isXml11;
+    const DOMNode* m_root = nullptr;
     Scope m_scope;
     // Those of the element being written that it specifies, with the prefix chosen for any of them.
     struct Attribute {

@@ -1,14 +1,13 @@
-// xmlhost fuzz.js SEED CALLS [xml]: calls every member of the XML classes at random, rightly and wrongly.
-// With "xml", it also parses what `xml` gives for a document or an element, and compares the two trees.
+// xmlhost fuzz.js SEED CALLS: calls every member of the XML classes at random, rightly and wrongly. It also
+// parses what `xml` gives for a document or an element, and compares the two trees.
 //
 // Xerces recycles nodes inside its own pool, where no sanitizer sees it, so the objects that are held are
 // checked as well. A script cannot ask whether two objects wrap one node: it compares their looks.
 'use strict';
 
-const [seed, callCount] = scriptArgs.slice(0, 2).map(Number);
-const readsBack = scriptArgs[2] === 'xml';
-if (!(seed >= 0 && callCount > 0) || scriptArgs.length > 2 + readsBack)
-    throw new Error('usage: xmlhost fuzz.js SEED CALLS [xml]');
+const [seed, callCount] = scriptArgs.map(Number);
+if (!(seed >= 0 && callCount > 0))
+    throw new Error('usage: xmlhost fuzz.js SEED CALLS');
 print(`seed ${seed}`);
 
 let state = seed;
@@ -259,7 +258,7 @@ function checkMap(map) {
 
 // Markup --------------------------------------------------------------------------------------------------
 
-const XMLNS = 'http://www.w3.org/2000/xmlns/', ANY_NAMESPACE = '\0';
+const XMLNS = 'http://www.w3.org/2000/xmlns/', XML = 'http://www.w3.org/XML/1998/namespace', ANY_NAMESPACE = '\0';
 const localName = node => node.getLocalName() ?? node.nodeName;
 const isDeclaration = node => node.namespaceURI === XMLNS && /^xmlns(:|$)/.test(node.nodeName);
 // What no markup can hold: a character that XML does not allow, or half a surrogate pair.
@@ -274,32 +273,45 @@ const readers = [false, true].map(namespaces => {
 });
 
 // Whether markup with namespaces can name the node so. Only an attribute declares a namespace, in the
-// namespace of declarations and in no other, and it cannot declare a prefix for no namespace. A name of DOM
+// namespace of declarations and in no other, and it cannot declare a prefix for no namespace. Only the
+// namespace of "xml" has that prefix, which an attribute in it is given in any case. A name of DOM
 // Level 1 with a colon, or one that declares, would mean another thing.
 function fitsNamespaces(node) {
     const declares = /^xmlns(:|$)/.test(node.nodeName);
     if (!node.getLocalName())
         return !declares && !node.nodeName.includes(':');
     return declares ? node.nodeType === 2 && isDeclaration(node) && (!node.prefix || node.nodeValue !== '')
-                    : node.namespaceURI !== XMLNS;
+                    : node.namespaceURI !== XMLNS && node.prefix !== 'xmlns'
+                      && (node.nodeType === 2 || (node.prefix === 'xml') === (node.namespaceURI === XML));
+}
+
+// Whether the markup of an attribute's value reads back as the same: a reference in it must be to an entity of
+// text alone, and the value of an ID is read with its spaces collapsed.
+function isWritableValue(attribute, declared) {
+    const value = attribute.nodeValue;
+    const entities = childrenOf(attribute).filter(child => child.nodeType === 5).map(({nodeName}) => declared(nodeName));
+    return entities.every(entity => entity && descendantsOf(entity).every(part => [3, 5].includes(part.nodeType)))
+           && (attribute.nodeName !== 'id' || value === value.replace(/^ +| +$/g, '').replace(/ {2,}/g, ' '))
+           && !(/^xmlns:/.test(attribute.nodeName) && value === '');
 }
 
 // Nodes as markup tells them, as a text, or undefined if no markup can tell them. Adjacent texts are one,
 // attributes are unordered, and a default that the markup leaves out is none. With namespaces, a node is named
 // by its namespace and local name, and a declaration is no attribute; an element of DOM Level 1 is in whatever
-// namespace holds where it stands, which ANY_NAMESPACE stands for.
-function markupOf(nodes, withNamespaces, declared) {
+// namespace holds where it stands, which ANY_NAMESPACE stands for. A document holds no text, and its type
+// comes before its element.
+function markupOf(nodes, withNamespaces, declared, isDocument = false) {
     const name = node => !withNamespaces ? node.nodeName
                          : node.getLocalName() ? `{${node.namespaceURI ?? ''}}${localName(node)}`
                          : `{${node.nodeType === 1 ? ANY_NAMESPACE : ''}}${node.nodeName}`;
-    const references = node => childrenOf(node).filter(child => child.nodeType === 5);
     const writable = node => (!withNamespaces || fitsNamespaces(node))
         && !UNWRITABLE.test(node.nodeValue ?? '') && !UNWRITABLE_BY_TYPE[node.nodeType]?.test(node.nodeValue)
-        && (node.nodeType !== 2 || references(node).every(reference => declared(reference.nodeName)));
+        && (node.nodeType !== 2 || isWritableValue(node, declared));
     const parts = [];
-    let text = null;
+    let text = null, hasElement = false;
     for (const node of nodes) {
-        if (!writable(node))
+        hasElement ||= node.nodeType === 1;
+        if (!writable(node) || isDocument && ([3, 4].includes(node.nodeType) || node.nodeType === 10 && hasElement))
             return undefined;
         if (node.nodeType === 3 || node.nodeType === 4) {
             text = (text ?? '') + node.nodeValue;
@@ -308,6 +320,14 @@ function markupOf(nodes, withNamespaces, declared) {
         if (text)
             parts.push(JSON.stringify(text));
         text = null;
+        // A reference is written by its name, and reads back as its entity declares.
+        if (node.nodeType === 5) {
+            const entity = declared(node.nodeName);
+            if (!entity || entity.getNotationName() !== undefined)
+                return undefined;
+            parts.push(`&${node.nodeName};`);
+            continue;
+        }
         const inside = markupOf(childrenOf(node), withNamespaces, declared);
         if (inside === undefined)
             return undefined;
@@ -319,11 +339,6 @@ function markupOf(nodes, withNamespaces, declared) {
                 return undefined;
             const pairs = attributes.map((attribute, i) => `${names[i]}=${JSON.stringify(attribute.nodeValue)}`);
             parts.push(`<${name(node)} ${pairs.sort().join(' ')}>${inside}</>`);
-        } else if (node.nodeType === 5) {
-            const entity = declared(node.nodeName);
-            if (!entity || entity.getNotationName() !== undefined)
-                return undefined;
-            parts.push(`&${node.nodeName};(${inside})`);
         } else {
             parts.push(`<${node.nodeType} ${node.nodeName} ${JSON.stringify(node.nodeValue)}>`);
         }
@@ -345,7 +360,7 @@ function checkMarkup(node) {
     };
     const withNamespaces = [node, ...descendantsOf(node)]
         .some(part => part.getLocalName() || part.attributes && itemsOf(part.attributes).some(a => a.getLocalName()));
-    const before = markupOf(top, withNamespaces, entitiesOf(doc));
+    const before = markupOf(top, withNamespaces, entitiesOf(doc), Boolean(doc));
     if (before === undefined || doc && !doc.documentElement)
         return;
     const xml = node.xml;
@@ -355,7 +370,7 @@ function checkMarkup(node) {
     } catch (error) {
         throw new Error(`xml does not parse: ${error.message}\n${xml}\n${before}`);
     }
-    const after = markupOf(doc ? childrenOf(read) : [read.documentElement], withNamespaces, entitiesOf(read));
+    const after = markupOf(doc ? childrenOf(read) : [read.documentElement], withNamespaces, entitiesOf(read), Boolean(doc));
     const pattern = before.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&').replaceAll(ANY_NAMESPACE, '[^}]*');
     expect(new RegExp(`^${pattern}$`).test(after),
            `xml reads back as another tree:\n${xml}\n${before}\n${after}`);
@@ -385,7 +400,7 @@ function check(entry) {
         checkList(entry.object, entry.origin);
     else if (entry.alive && isNode(entry.object))
         checkNode(entry.object);
-    if (readsBack && entry.alive && [1, 9].includes(entry.object.nodeType))
+    if (entry.alive && [1, 9].includes(entry.object.nodeType))
         checkMarkup(entry.object);
 }
 

@@ -122,6 +122,19 @@ check([
      '<!ENTITY % pe "x"><!ENTITY pe "g">'],
 ]);
 
+// Nor can a document hold text outside its element, declare its type after it, or refer to markup in a value.
+check([
+    () => { const d = parse('<a/>'); d.appendChild(d.createTextNode(' ')); return d; },
+    () => { const d = parse('<!DOCTYPE a><a/>'); d.appendChild(d.removeChild(d.getDoctype())); return d; },
+    () => {
+        const d = parse('<!DOCTYPE a [<!ENTITY m "<b/>">]><a>&m;</a>');
+        const k = d.createAttribute('k');
+        k.appendChild(d.createEntityReference('m'));
+        d.documentElement.setAttributeNode(k);
+        return d.documentElement;
+    },
+].map(steps => [() => steps().xml, undefined, steps]));
+
 // Text that would become markup, or change as it is read, cannot be written.
 const inElement = node => built(() => node, doc.createElement('a'));
 check([
