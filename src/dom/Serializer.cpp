@@ -37,7 +37,7 @@ public:
     struct Binding {
         std::u16string_view prefix;
         std::u16string_view uri;
-        const DOMNode* writtenBefore; // the attribute that declares it, or the node that needs it
+        const DOMNode* writtenBefore; // the attribute that declares it, the node that needs it, or none
         bool isFixed;                 // a name on this element needs it, so nothing may change it
     };
 
@@ -282,12 +282,17 @@ private:
     void bindNames(const DOMElement& element)
     {
         for (const Attribute& declaration : m_attributes) {
-            if (!IsDeclaration(declaration.name))
-                continue;
-            const std::u16string_view prefix =
-                declaration.name.substr(std::min<std::size_t>(declaration.name.size(), 6));
-            if (!m_scope.here(prefix))
-                m_scope.add({prefix, View(declaration.node->getValue()), declaration.node, false});
+            if (IsDeclaration(declaration.name))
+                declare(*declaration.node, declaration.node);
+        }
+        // In a document, a default declaration comes from the document type again, and binds its prefix
+        // unwritten.
+        const DOMNamedNodeMap& attributes = *element.getAttributes();
+        const bool isInDocument = m_root->getNodeType() == DOMNode::DOCUMENT_NODE;
+        for (XMLSize_t i = 0, count = isInDocument ? attributes.getLength() : 0; i < count; ++i) {
+            const auto* attribute = static_cast<const DOMAttr*>(attributes.item(i));
+            if (!attribute->getSpecified() && IsDeclaration(View(attribute->getName())))
+                declare(*attribute, nullptr);
         }
 
         // A name of the kind that knows no namespaces leaves the default where declarations of its own kind
@@ -310,6 +315,14 @@ private:
             }
             bind(prefix, uri, *named.node);
         }
+    }
+
+    void declare(const DOMAttr& declaration, const DOMNode* writtenBefore)
+    {
+        const std::u16string_view name = View(declaration.getName());
+        const std::u16string_view prefix = name.substr(std::min<std::size_t>(name.size(), 6));
+        if (!m_scope.here(prefix))
+            m_scope.add({prefix, View(declaration.getValue()), writtenBefore, false});
     }
 
     // Fixes the prefix for this element. Its declaration goes just before the first node that needs it.

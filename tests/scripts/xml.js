@@ -78,6 +78,12 @@ check([
         return r;
     },
     () => { const r = root('<p:a xmlns:p="u" p:k="1"><p:b/></p:a>'); r.setPrefix('q'); return r; },
+    // A default of the document type declares a prefix again.
+    () => {
+        const d = parse('<!DOCTYPE r [<!ATTLIST b xmlns:p CDATA "v">]><r xmlns:p="u"><b/></r>');
+        d.getElementsByTagName('b')[0].setAttributeNS('u', 'p:k', '1');
+        return d;
+    },
 ].map(steps => [() => readsBack(steps()), 'the same', steps]));
 
 // Declarations and names that a script wrote on an element made without a namespace stand as they are. A
