@@ -452,10 +452,12 @@ std::optional<std::u16string> Serialize(const DOMNode* node)
         return text;
     }
 
-    const DOMDocument* document =
-        type == DOMNode::DOCUMENT_NODE ? static_cast<const DOMDocument*>(node) : node->getOwnerDocument();
+    // Only a document says which version it is in. Any other text is read as XML 1.0.
+    const bool isXml11 =
+        type == DOMNode::DOCUMENT_NODE
+        && XMLString::equals(static_cast<const DOMDocument*>(node)->getXmlVersion(), XMLUni::fgVersion1_1);
     try {
-        Writer(text, XMLString::equals(document->getXmlVersion(), XMLUni::fgVersion1_1)).write(*node);
+        Writer(text, isXml11).write(*node);
     } catch (const Unwritable&) {
         return std::nullopt;
     }

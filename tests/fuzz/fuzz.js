@@ -305,7 +305,8 @@ function markupOf(nodes, withNamespaces, declared, isDocument = false) {
                          : node.getLocalName() ? `{${node.namespaceURI ?? ''}}${localName(node)}`
                          : `{${node.nodeType === 1 ? ANY_NAMESPACE : ''}}${node.nodeName}`;
     const writable = node => (!withNamespaces || fitsNamespaces(node))
-        && !UNWRITABLE.test(node.nodeValue ?? '') && !UNWRITABLE_BY_TYPE[node.nodeType]?.test(node.nodeValue)
+        && !UNWRITABLE.test(node.nodeValue ?? '') && !UNWRITABLE.test(node.namespaceURI ?? '')
+        && !UNWRITABLE_BY_TYPE[node.nodeType]?.test(node.nodeValue)
         && (node.nodeType !== 2 || isWritableValue(node, declared));
     const parts = [];
     let text = null, hasElement = false;

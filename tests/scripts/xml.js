@@ -169,10 +169,18 @@ check([
     () => parse('<?xml version="1.1"?><!DOCTYPE a [<!ENTITY e "a&#x85;b&#38;#x1;">]><a>&e;</a>', NO_DTD),
     () => inElement(doc.createComment('\x85')), // in XML 1.0, an ordinary character
 ].map(steps => [() => readsBack(steps(), NO_DTD), 'the same', steps]));
+// Only a document says that it is in XML 1.1: the text of any other node reads as XML 1.0.
+const in11 = make => {
+    const d = parse('<?xml version="1.1"?><a/>');
+    d.documentElement.appendChild(make(d));
+    return d;
+};
 check([
-    [() => v11.createComment('\x85').xml, undefined],
-    [() => v11.createProcessingInstruction('t', '\u2028').xml, undefined],
-    [() => v11.createCDATASection('\x01').xml, undefined],
+    [() => in11(d => d.createComment('\x85')).xml, undefined],
+    [() => in11(d => d.createProcessingInstruction('t', '\u2028')).xml, undefined],
+    [() => in11(d => d.createCDATASection('\x01')).xml, undefined],
+    [() => readsBack(in11(d => d.createTextNode('\x85\u2028')).documentElement), 'the same'],
+    [() => in11(d => d.createTextNode('\x01')).documentElement.xml, undefined],
 ]);
 
 // Ordinary documents, byte for byte as they have always been written.
