@@ -3,8 +3,6 @@
 #include "Escape.h"
 #include "Walk.h"
 
-#include <xercesc/dom/impl/DOMAttrMapImpl.hpp>
-#include <xercesc/dom/impl/DOMElementImpl.hpp>
 #include <xercesc/framework/XMLFormatter.hpp>
 
 #include <algorithm>
@@ -26,17 +24,6 @@ bool IsReserved(std::u16string_view prefix, std::u16string_view uri)
 {
     return prefix == u"xmlns" || uri == u"http://www.w3.org/2000/xmlns/"
            || (prefix == u"xml") != (uri == kXmlNamespace);
-}
-
-// Whether an attribute is a default of the document type, as it declares it. (Xerces leaves a default
-// unspecified when its children change.) Only such a default comes back when the document is read.
-bool IsAsDeclared(const DOMElement& element, const DOMAttr& attribute)
-{
-    const DOMAttrMapImpl* defaults = static_cast<const DOMElementImpl&>(element).getDefaultAttributes();
-    const DOMNode* declared = defaults ? defaults->getNamedItem(attribute.getName()) : nullptr;
-    return !attribute.getSpecified() && declared
-           && XMLString::equals(declared->getNodeValue(), attribute.getValue())
-           && XMLString::equals(declared->getNamespaceURI(), attribute.getNamespaceURI());
 }
 
 bool IsDeclaration(std::u16string_view name)
@@ -256,14 +243,11 @@ private:
     void startTag(const DOMElement& element)
     {
         m_attributes.clear();
-        m_defaults.clear();
         const DOMNamedNodeMap& attributes = *element.getAttributes();
         for (XMLSize_t i = 0, count = attributes.getLength(); i < count; ++i) {
             const auto* attribute = static_cast<const DOMAttr*>(attributes.item(i));
-            if (!IsAsDeclared(element, *attribute))
+            if (attribute->getSpecified()) // a default comes from the document type again
                 m_attributes.push_back({attribute, View(attribute->getName()), {}});
-            else
-                m_defaults.push_back(attribute);
         }
         m_scope.open();
         bindNames(element);
@@ -303,8 +287,11 @@ private:
         }
         // In a document, a default declaration comes from the document type again, and binds its prefix
         // unwritten.
-        for (const DOMAttr* attribute : m_defaults) {
-            if (m_root->getNodeType() == DOMNode::DOCUMENT_NODE && IsDeclaration(View(attribute->getName())))
+        const DOMNamedNodeMap& attributes = *element.getAttributes();
+        const bool isInDocument = m_root->getNodeType() == DOMNode::DOCUMENT_NODE;
+        for (XMLSize_t i = 0, count = isInDocument ? attributes.getLength() : 0; i < count; ++i) {
+            const auto* attribute = static_cast<const DOMAttr*>(attributes.item(i));
+            if (!attribute->getSpecified() && IsDeclaration(View(attribute->getName())))
                 declare(*attribute, nullptr);
         }
 
@@ -418,7 +405,6 @@ private:
         std::u16string_view prefix;
     };
     std::vector<Attribute> m_attributes;
-    std::vector<const DOMAttr*> m_defaults; // which are left out
     std::deque<std::u16string> m_madePrefixes;
 };
 

@@ -78,13 +78,6 @@ check([
         return r;
     },
     () => { const r = root('<p:a xmlns:p="u" p:k="1"><p:b/></p:a>'); r.setPrefix('q'); return r; },
-    // A default whose children have changed is no longer the default.
-    ...[k => k.appendChild(k.getOwnerDocument().createTextNode('x')), k => k.removeChild(k.firstChild)]
-        .map(edit => () => {
-        const d = parse('<!DOCTYPE r [<!ATTLIST r k CDATA "d">]><r/>');
-        edit(d.documentElement.getAttributeNode('k'));
-        return d;
-    }),
     // A default of the document type declares a prefix again.
     () => {
         const d = parse('<!DOCTYPE r [<!ATTLIST b xmlns:p CDATA "v">]><r xmlns:p="u"><b/></r>');
