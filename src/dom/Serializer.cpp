@@ -3,6 +3,8 @@
 #include "Escape.h"
 #include "Walk.h"
 
+#include <xercesc/dom/impl/DOMAttrMapImpl.hpp>
+#include <xercesc/dom/impl/DOMElementImpl.hpp>
 #include <xercesc/framework/XMLFormatter.hpp>
 
 #include <algorithm>
@@ -307,6 +309,10 @@ private:
             if (uri.empty() || IsDeclaration(named.name))
                 continue;
             std::u16string_view prefix = View(named.node->getPrefix());
+            // A default of the document type with this namespace and local name would come back beside it
+            // under another prefix.
+            if (const DOMNode* declared = defaultNamed(element, *named.node))
+                prefix = named.prefix = View(declared->getPrefix());
             const Scope::Binding* taken = m_scope.here(prefix);
             if (prefix.empty() || (taken && taken->isFixed && taken->uri != uri) || IsReserved(prefix, uri)
                 || isWrittenAs(prefix, View(named.node->getLocalName()))) {
@@ -315,6 +321,14 @@ private:
             }
             bind(prefix, uri, *named.node);
         }
+    }
+
+    const DOMNode* defaultNamed(const DOMElement& element, const DOMAttr& attribute) const
+    {
+        const DOMAttrMapImpl* defaults = static_cast<const DOMElementImpl&>(element).getDefaultAttributes();
+        if (!defaults || m_root->getNodeType() != DOMNode::DOCUMENT_NODE)
+            return nullptr;
+        return defaults->getNamedItemNS(attribute.getNamespaceURI(), attribute.getLocalName());
     }
 
     void declare(const DOMAttr& declaration, const DOMNode* writtenBefore)

@@ -78,7 +78,12 @@ check([
         return r;
     },
     () => { const r = root('<p:a xmlns:p="u" p:k="1"><p:b/></p:a>'); r.setPrefix('q'); return r; },
-    // A default of the document type declares a prefix again.
+    // A default of the document type declares a prefix again, and keeps its own.
+    () => {
+        const d = parse('<!DOCTYPE r [<!ATTLIST b xmlns:p CDATA "u" p:y CDATA "d">]><r><b/></r>');
+        d.getElementsByTagName('b')[0].setAttributeNS('u', 'q:y', '1');
+        return d;
+    },
     () => {
         const d = parse('<!DOCTYPE r [<!ATTLIST b xmlns:p CDATA "v">]><r xmlns:p="u"><b/></r>');
         d.getElementsByTagName('b')[0].setAttributeNS('u', 'p:k', '1');
