@@ -102,6 +102,7 @@ public:
     void write(const DOMNode& root)
     {
         m_root = &root;
+        m_isDocument = root.getNodeType() == DOMNode::DOCUMENT_NODE;
         std::vector<const DOMNode*> open;
         const DOMNode* node = &root;
         while (true) {
@@ -176,10 +177,7 @@ private:
     }
 
     // A document holds no text outside its element, and declares its type before that element.
-    bool isInDocument(const DOMNode& node) const
-    {
-        return node.getParentNode() == m_root && m_root->getNodeType() == DOMNode::DOCUMENT_NODE;
-    }
+    bool isInDocument(const DOMNode& node) const { return m_isDocument && node.getParentNode() == m_root; }
 
     void text(const DOMNode& node)
     {
@@ -290,8 +288,7 @@ private:
         // In a document, a default declaration comes from the document type again, and binds its prefix
         // unwritten.
         const DOMNamedNodeMap& attributes = *element.getAttributes();
-        const bool isInDocument = m_root->getNodeType() == DOMNode::DOCUMENT_NODE;
-        for (XMLSize_t i = 0, count = isInDocument ? attributes.getLength() : 0; i < count; ++i) {
+        for (XMLSize_t i = 0, count = m_isDocument ? attributes.getLength() : 0; i < count; ++i) {
             const auto* attribute = static_cast<const DOMAttr*>(attributes.item(i));
             if (!attribute->getSpecified() && IsDeclaration(View(attribute->getName())))
                 declare(*attribute, nullptr);
@@ -326,7 +323,7 @@ private:
     const DOMNode* defaultNamed(const DOMElement& element, const DOMAttr& attribute) const
     {
         const DOMAttrMapImpl* defaults = static_cast<const DOMElementImpl&>(element).getDefaultAttributes();
-        if (!defaults || m_root->getNodeType() != DOMNode::DOCUMENT_NODE)
+        if (!defaults || !m_isDocument)
             return nullptr;
         return defaults->getNamedItemNS(attribute.getNamespaceURI(), attribute.getLocalName());
     }
@@ -411,6 +408,7 @@ private:
     std::u16string& m_text;
     bool m_isXml11;
     const DOMNode* m_root = nullptr;
+    bool m_isDocument = false; // and so has the document type that gives its defaults
     Scope m_scope;
     // Those of the element being written that it specifies, with the prefix chosen for any of them.
     struct Attribute {
