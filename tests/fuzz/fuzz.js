@@ -286,12 +286,12 @@ function fitsNamespaces(node) {
 }
 
 // Whether the markup of an attribute's value reads back as the same: a reference in it must be to an entity of
-// text alone, and the value of an ID is read with its spaces collapsed.
+// text alone, and the value of an ID is read with its white space collapsed.
 function isWritableValue(attribute, declared) {
     const value = attribute.nodeValue;
     const entities = childrenOf(attribute).filter(child => child.nodeType === 5).map(({nodeName}) => declared(nodeName));
     return entities.every(entity => entity && descendantsOf(entity).every(part => [3, 5].includes(part.nodeType)))
-           && (attribute.nodeName !== 'id' || value === value.replace(/^ +| +$/g, '').replace(/ {2,}/g, ' '))
+           && (attribute.nodeName !== 'id' || !/^ | $|  |[\t\n\r]/.test(value))
            && !(/^xmlns:/.test(attribute.nodeName) && value === '');
 }
 
@@ -349,6 +349,22 @@ function markupOf(nodes, withNamespaces, declared, isDocument = false) {
     return parts.join('');
 }
 
+// A document parsed after a fatal error may keep declarations that cannot be read again, such as an entity
+// that refers to one that was lost. Each of its entities must read in content.
+function hasSoundSubset(doc, withNamespaces) {
+    const doctype = itemsOf(doc.childNodes).find(child => child.nodeType === 10);
+    if (!doctype)
+        return true;
+    const parsed = itemsOf(doctype.getEntities()).filter(entity => entity.getNotationName() === undefined);
+    try {
+        readers[Number(withNamespaces)].parse(`<!DOCTYPE r [${doctype.getInternalSubset() ?? ''}]>`
+                                              + `<r>${parsed.map(entity => `&${entity.nodeName};`).join('')}</r>`);
+        return true;
+    } catch {
+        return false;
+    }
+}
+
 // `xml` parses again into the same nodes, as far as markup can tell them. An element is read alone, so
 // none of its entity references is declared.
 function checkMarkup(node) {
@@ -362,7 +378,7 @@ function checkMarkup(node) {
     const withNamespaces = [node, ...descendantsOf(node)]
         .some(part => part.getLocalName() || part.attributes && itemsOf(part.attributes).some(a => a.getLocalName()));
     const before = markupOf(top, withNamespaces, entitiesOf(doc), Boolean(doc));
-    if (before === undefined || doc && !doc.documentElement)
+    if (before === undefined || doc && !doc.documentElement || doc && !hasSoundSubset(doc, withNamespaces))
         return;
     const xml = node.xml;
     let read;
