@@ -186,7 +186,22 @@ private:
         if (node.getNodeType() == DOMNode::CDATA_SECTION_NODE)
             cdata(node.getNodeValue());
         else
-            escaped(node.getNodeValue(), Place::Content);
+            textRun(node, Place::Content);
+    }
+
+    // Adjacent texts read back as one, so they are escaped as one: a character may be split between them.
+    // A text after another has been written with it.
+    void textRun(const DOMNode& first, Place place)
+    {
+        const auto isText = [](const DOMNode* node) { return node && node->getNodeType() == DOMNode::TEXT_NODE; };
+        if (isText(first.getPreviousSibling()))
+            return;
+        if (!isText(first.getNextSibling()))
+            return escaped(first.getNodeValue(), place);
+        std::u16string run;
+        for (const DOMNode* part = &first; isText(part); part = part->getNextSibling())
+            run.append(View(part->getNodeValue()));
+        escaped(run, place);
     }
 
     void doctype(const DOMDocumentType& doctype)
@@ -268,7 +283,7 @@ private:
                 if (part->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE)
                     reference(*part);
                 else
-                    escaped(part->getNodeValue(), Place::AttributeValue);
+                    textRun(*part, Place::AttributeValue);
             }
             m_text.push_back(u'"');
         }

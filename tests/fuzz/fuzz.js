@@ -304,15 +304,23 @@ function markupOf(nodes, withNamespaces, declared, isDocument = false) {
     const name = node => !withNamespaces ? node.nodeName
                          : node.getLocalName() ? `{${node.namespaceURI ?? ''}}${localName(node)}`
                          : `{${node.nodeType === 1 ? ANY_NAMESPACE : ''}}${node.nodeName}`;
-    const writable = node => (!withNamespaces || fitsNamespaces(node))
-        && !UNWRITABLE.test(node.nodeValue ?? '') && !UNWRITABLE.test(node.namespaceURI ?? '')
+    const writable = (node, value = node.nodeValue ?? '') => (!withNamespaces || fitsNamespaces(node))
+        && !UNWRITABLE.test(value) && !UNWRITABLE.test(node.namespaceURI ?? '')
         && !UNWRITABLE_BY_TYPE[node.nodeType]?.test(node.nodeValue)
         && (node.nodeType !== 2 || isWritableValue(node, declared));
+    // Adjacent texts are written as one, and a character may be split between them.
+    const textFrom = i => {
+        let run = '';
+        for (let j = i; nodes[j]?.nodeType === 3; ++j)
+            run += nodes[j].nodeValue;
+        return run;
+    };
     const parts = [];
     let text = null, hasElement = false;
-    for (const node of nodes) {
+    for (const [i, node] of nodes.entries()) {
         hasElement ||= node.nodeType === 1;
-        if (!writable(node) || isDocument && ([3, 4].includes(node.nodeType) || node.nodeType === 10 && hasElement))
+        const value = node.nodeType !== 3 ? undefined : nodes[i - 1]?.nodeType === 3 ? '' : textFrom(i);
+        if (!writable(node, value) || isDocument && ([3, 4].includes(node.nodeType) || node.nodeType === 10 && hasElement))
             return undefined;
         if (node.nodeType === 3 || node.nodeType === 4) {
             text = (text ?? '') + node.nodeValue;
@@ -336,7 +344,7 @@ function markupOf(nodes, withNamespaces, declared, isDocument = false) {
             const specified = itemsOf(node.attributes).filter(attribute => attribute.getSpecified());
             const attributes = specified.filter(attribute => !(withNamespaces && isDeclaration(attribute)));
             const names = attributes.map(name);
-            if (!specified.every(writable) || new Set(names).size < names.length)
+            if (!specified.every(attribute => writable(attribute)) || new Set(names).size < names.length)
                 return undefined;
             const pairs = attributes.map((attribute, i) => `${names[i]}=${JSON.stringify(attribute.nodeValue)}`);
             parts.push(`<${name(node)} ${pairs.sort().join(' ')}>${inside}</>`);

@@ -166,6 +166,27 @@ check([
     [() => inElement(node).xml, undefined, `${node.nodeName} ${JSON.stringify(node.nodeValue)}`],
 ]));
 
+// Adjacent texts read back as one, so a character split between two of them is whole again, though not
+// between two CDATA sections.
+const splitPair = (inAttribute, make = text => doc.createTextNode(text)) => {
+    const a = doc.createElement('a');
+    const text = make('é😀');
+    if (inAttribute) {
+        const k = doc.createAttribute('k');
+        k.appendChild(text);
+        a.setAttributeNode(k);
+    } else {
+        a.appendChild(text);
+    }
+    text.splitText(2);
+    return a.xml;
+};
+check([
+    [() => splitPair(false), '<a>é😀</a>'],
+    [() => splitPair(true), '<a k="é😀"/>'],
+    [() => splitPair(false, text => doc.createCDATASection(text)), undefined],
+]);
+
 // XML 1.1 reads its line ends and control characters right only from references.
 const v11 = parse('<?xml version="1.1"?><a/>');
 check([
