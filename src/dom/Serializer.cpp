@@ -127,7 +127,13 @@ private:
     // Writes what comes before the node's children, and gives the first of them to write.
     const DOMNode* start(const DOMNode& node)
     {
-        switch (node.getNodeType()) {
+        const DOMNode::NodeType type = node.getNodeType();
+        // A document holds no text outside its element.
+        if (isInDocument(node)
+            && (type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE
+                || type == DOMNode::ENTITY_REFERENCE_NODE))
+            throw Unwritable();
+        switch (type) {
         case DOMNode::DOCUMENT_NODE: declaration(static_cast<const DOMDocument&>(node)); break;
         case DOMNode::ELEMENT_NODE: startTag(static_cast<const DOMElement&>(node)); break;
         case DOMNode::TEXT_NODE:
@@ -161,12 +167,15 @@ private:
         m_text.append(document.getXmlStandalone() ? u"yes\" ?>" : u"no\" ?>");
     }
 
-    // In a value, a reference may be to an entity of text alone.
+    // In a value, a reference may be to an entity of text alone inside the document. Xerces gives an entity
+    // its nodes only where the document refers to it in content; one without them holds what nobody knows.
     void reference(const DOMNode& reference)
     {
         const DOMDocumentType* doctype = reference.getOwnerDocument()->getDoctype();
-        if (const DOMNode* entity =
-                doctype ? doctype->getEntities()->getNamedItem(reference.getNodeName()) : nullptr) {
+        if (const auto* entity = static_cast<const DOMEntity*>(
+                doctype ? doctype->getEntities()->getNamedItem(reference.getNodeName()) : nullptr)) {
+            if (entity->getSystemId() || !entity->getFirstChild())
+                throw Unwritable();
             for (Descendants walk(entity); const DOMNode* part = walk.next();) {
                 const DOMNode::NodeType type = part->getNodeType();
                 if (type != DOMNode::TEXT_NODE && type != DOMNode::ENTITY_REFERENCE_NODE)
@@ -176,13 +185,11 @@ private:
         put(u"&", reference.getNodeName(), u";");
     }
 
-    // A document holds no text outside its element, and declares its type before that element.
+    // Whether the node stands outside the document's element, beside it.
     bool isInDocument(const DOMNode& node) const { return m_isDocument && node.getParentNode() == m_root; }
 
     void text(const DOMNode& node)
     {
-        if (isInDocument(node))
-            throw Unwritable();
         if (node.getNodeType() == DOMNode::CDATA_SECTION_NODE)
             cdata(node.getNodeValue());
         else
@@ -204,6 +211,7 @@ private:
         escaped(run, place);
     }
 
+    // A document declares its type before its element.
     void doctype(const DOMDocumentType& doctype)
     {
         for (const DOMNode* before = doctype.getPreviousSibling(); before && isInDocument(doctype);

@@ -286,11 +286,13 @@ function fitsNamespaces(node) {
 }
 
 // Whether the markup of an attribute's value reads back as the same: a reference in it must be to an entity of
-// text alone, and the value of an ID is read with its white space collapsed.
+// text alone inside the document, whose nodes tell what it holds, and the value of an ID is read with its white
+// space collapsed.
 function isWritableValue(attribute, declared) {
     const value = attribute.nodeValue;
     const entities = childrenOf(attribute).filter(child => child.nodeType === 5).map(({nodeName}) => declared(nodeName));
-    return entities.every(entity => entity && descendantsOf(entity).every(part => [3, 5].includes(part.nodeType)))
+    return entities.every(entity => entity && entity.getSystemId() === undefined && entity.firstChild
+                                    && descendantsOf(entity).every(part => [3, 5].includes(part.nodeType)))
            && (attribute.nodeName !== 'id' || !/^ | $|  |[\t\n\r]/.test(value))
            && !(/^xmlns:/.test(attribute.nodeName) && value === '');
 }
@@ -298,8 +300,8 @@ function isWritableValue(attribute, declared) {
 // Nodes as markup tells them, as a text, or undefined if no markup can tell them. Adjacent texts are one,
 // attributes are unordered, and a default that the markup leaves out is none. With namespaces, a node is named
 // by its namespace and local name, and a declaration is no attribute; an element of DOM Level 1 is in whatever
-// namespace holds where it stands, which ANY_NAMESPACE stands for. A document holds no text, and its type
-// comes before its element.
+// namespace holds where it stands, which ANY_NAMESPACE stands for. A document holds no text or reference, and
+// its type comes before its element.
 function markupOf(nodes, withNamespaces, declared, isDocument = false) {
     const name = node => !withNamespaces ? node.nodeName
                          : node.getLocalName() ? `{${node.namespaceURI ?? ''}}${localName(node)}`
@@ -320,7 +322,7 @@ function markupOf(nodes, withNamespaces, declared, isDocument = false) {
     for (const [i, node] of nodes.entries()) {
         hasElement ||= node.nodeType === 1;
         const value = node.nodeType !== 3 ? undefined : nodes[i - 1]?.nodeType === 3 ? '' : textFrom(i);
-        if (!writable(node, value) || isDocument && ([3, 4].includes(node.nodeType) || node.nodeType === 10 && hasElement))
+        if (!writable(node, value) || isDocument && ([3, 4, 5].includes(node.nodeType) || node.nodeType === 10 && hasElement))
             return undefined;
         if (node.nodeType === 3 || node.nodeType === 4) {
             text = (text ?? '') + node.nodeValue;

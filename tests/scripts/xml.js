@@ -133,18 +133,27 @@ check([
      '<!ENTITY % pe "x"><!ENTITY pe "g">'],
 ]);
 
-// Nor can a document hold text outside its element, declare its type after it, or refer to markup in a value.
+// Nor can a document hold text outside its element or declare its type after it. A reference in a value must
+// be to an entity of text alone inside the document, which the document has read.
+const referredInValue = (text, name) => {
+    const d = parse(text);
+    const k = d.createAttribute('k');
+    k.appendChild(d.createEntityReference(name));
+    d.documentElement.setAttributeNode(k);
+    return d;
+};
 check([
     () => { const d = parse('<a/>'); d.appendChild(d.createTextNode(' ')); return d; },
     () => { const d = parse('<!DOCTYPE a><a/>'); d.appendChild(d.removeChild(d.getDoctype())); return d; },
-    () => {
-        const d = parse('<!DOCTYPE a [<!ENTITY m "<b/>">]><a>&m;</a>');
-        const k = d.createAttribute('k');
-        k.appendChild(d.createEntityReference('m'));
-        d.documentElement.setAttributeNode(k);
-        return d.documentElement;
-    },
+    // Where a damaged document leaves a reference
+    () => parse('<!DOCTYPE a [<!ENTITY t "text">]><a><b x="1"5"></b>&t;</a>', {...GO_ON, namespaces: false}),
+    () => referredInValue('<!DOCTYPE a [<!ENTITY m "<b/>">]><a>&m;</a>', 'm').documentElement,
+    () => referredInValue('<!DOCTYPE a [<!ENTITY m "<b/>">]><a/>', 'm'),
+    () => referredInValue('<!DOCTYPE a [<!NOTATION n SYSTEM "n"><!ENTITY u SYSTEM "u" NDATA n>]><a/>', 'u'),
 ].map(steps => [() => steps().xml, undefined, steps]));
+check([
+    [() => readsBack(referredInValue('<!DOCTYPE a [<!ENTITY t "text">]><a>&t;</a>', 't')), 'the same'],
+]);
 
 // Text that would become markup, or change as it is read, cannot be written.
 const inElement = node => built(() => node, doc.createElement('a'));
