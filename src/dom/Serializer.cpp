@@ -4,6 +4,7 @@
 #include "Walk.h"
 
 #include <xercesc/dom/impl/DOMAttrMapImpl.hpp>
+#include <xercesc/dom/impl/DOMDocumentTypeImpl.hpp>
 #include <xercesc/dom/impl/DOMElementImpl.hpp>
 #include <xercesc/framework/XMLFormatter.hpp>
 
@@ -31,6 +32,18 @@ bool IsReserved(std::u16string_view prefix, std::u16string_view uri)
 bool IsDeclaration(std::u16string_view name)
 {
     return name.starts_with(u"xmlns") && (name.size() == 5 || name[5] == u':');
+}
+
+// Whether the document type gives the element this attribute again, as a default of the same value. Xerces
+// leaves a default unspecified when a script edits its text or the element's name.
+bool IsGivenAgain(const DOMElement& element, const DOMAttr& attribute)
+{
+    if (attribute.getSpecified())
+        return false;
+    const auto* doctype = static_cast<const DOMDocumentTypeImpl*>(element.getOwnerDocument()->getDoctype());
+    const DOMNode* declared = doctype ? doctype->getElements()->getNamedItem(element.getNodeName()) : nullptr;
+    const DOMNode* given = declared ? declared->getAttributes()->getNamedItem(attribute.getName()) : nullptr;
+    return given && XMLString::equals(given->getNodeValue(), attribute.getValue());
 }
 
 // The namespace prefixes in force, each element's after its ancestors'. "" is the default namespace.
@@ -269,7 +282,7 @@ private:
         const DOMNamedNodeMap& attributes = *element.getAttributes();
         for (XMLSize_t i = 0, count = attributes.getLength(); i < count; ++i) {
             const auto* attribute = static_cast<const DOMAttr*>(attributes.item(i));
-            if (attribute->getSpecified()) // a default comes from the document type again
+            if (!IsGivenAgain(element, *attribute))
                 m_attributes.push_back({attribute, View(attribute->getName()), {}});
         }
         m_scope.open();
@@ -313,7 +326,7 @@ private:
         const DOMNamedNodeMap& attributes = *element.getAttributes();
         for (XMLSize_t i = 0, count = m_isDocument ? attributes.getLength() : 0; i < count; ++i) {
             const auto* attribute = static_cast<const DOMAttr*>(attributes.item(i));
-            if (!attribute->getSpecified() && IsDeclaration(View(attribute->getName())))
+            if (IsGivenAgain(element, *attribute) && IsDeclaration(View(attribute->getName())))
                 declare(*attribute, nullptr);
         }
 
@@ -433,7 +446,7 @@ private:
     const DOMNode* m_root = nullptr;
     bool m_isDocument = false; // and so has the document type that gives its defaults
     Scope m_scope;
-    // Those of the element being written that it specifies, with the prefix chosen for any of them.
+    // Those of the element being written that are written, with the prefix chosen for any of them.
     struct Attribute {
         const DOMAttr* node;
         std::u16string_view name;

@@ -288,9 +288,9 @@ function fitsNamespaces(node) {
 // Whether the markup of an attribute's value reads back as the same: a reference in it must be to an entity of
 // text alone inside the document, whose nodes tell what it holds, and the value of an ID is read with its white
 // space collapsed.
-function isWritableValue(attribute, declared) {
+function isWritableValue(attribute, {entity}) {
     const value = attribute.nodeValue;
-    const entities = childrenOf(attribute).filter(child => child.nodeType === 5).map(({nodeName}) => declared(nodeName));
+    const entities = childrenOf(attribute).filter(child => child.nodeType === 5).map(({nodeName}) => entity(nodeName));
     return entities.every(entity => entity && entity.getSystemId() === undefined && entity.firstChild
                                     && descendantsOf(entity).every(part => [3, 5].includes(part.nodeType)))
            && (attribute.nodeName !== 'id' || !/^ | $|  |[\t\n\r]/.test(value))
@@ -298,18 +298,18 @@ function isWritableValue(attribute, declared) {
 }
 
 // Nodes as markup tells them, as a text, or undefined if no markup can tell them. Adjacent texts are one,
-// attributes are unordered, and a default that the markup leaves out is none. With namespaces, a node is named
+// attributes are unordered, and a default that the document type gives again is none. With namespaces, a node is named
 // by its namespace and local name, and a declaration is no attribute; an element of DOM Level 1 is in whatever
 // namespace holds where it stands, which ANY_NAMESPACE stands for. A document holds no text or reference, and
 // its type comes before its element.
-function markupOf(nodes, withNamespaces, declared, isDocument = false) {
+function markupOf(nodes, withNamespaces, declarations, isDocument = false) {
     const name = node => !withNamespaces ? node.nodeName
                          : node.getLocalName() ? `{${node.namespaceURI ?? ''}}${localName(node)}`
                          : `{${node.nodeType === 1 ? ANY_NAMESPACE : ''}}${node.nodeName}`;
     const writable = (node, value = node.nodeValue ?? '') => (!withNamespaces || fitsNamespaces(node))
         && !UNWRITABLE.test(value) && !UNWRITABLE.test(node.namespaceURI ?? '')
         && !UNWRITABLE_BY_TYPE[node.nodeType]?.test(node.nodeValue)
-        && (node.nodeType !== 2 || isWritableValue(node, declared));
+        && (node.nodeType !== 2 || isWritableValue(node, declarations));
     // Adjacent texts are written as one, and a character may be split between them.
     const textFrom = i => {
         let run = '';
@@ -322,7 +322,8 @@ function markupOf(nodes, withNamespaces, declared, isDocument = false) {
     for (const [i, node] of nodes.entries()) {
         hasElement ||= node.nodeType === 1;
         const value = node.nodeType !== 3 ? undefined : nodes[i - 1]?.nodeType === 3 ? '' : textFrom(i);
-        if (!writable(node, value) || isDocument && ([3, 4, 5].includes(node.nodeType) || node.nodeType === 10 && hasElement))
+        const isOutOfPlace = [3, 4, 5].includes(node.nodeType) || node.nodeType === 10 && hasElement;
+        if (!writable(node, value) || isDocument && isOutOfPlace)
             return undefined;
         if (node.nodeType === 3 || node.nodeType === 4) {
             text = (text ?? '') + node.nodeValue;
@@ -333,20 +334,22 @@ function markupOf(nodes, withNamespaces, declared, isDocument = false) {
         text = null;
         // A reference is written by its name, and reads back as its entity declares.
         if (node.nodeType === 5) {
-            const entity = declared(node.nodeName);
+            const entity = declarations.entity(node.nodeName);
             if (!entity || entity.getNotationName() !== undefined)
                 return undefined;
             parts.push(`&${node.nodeName};`);
             continue;
         }
-        const inside = markupOf(childrenOf(node), withNamespaces, declared);
+        const inside = markupOf(childrenOf(node), withNamespaces, declarations);
         if (inside === undefined)
             return undefined;
         if (node.nodeType === 1) {
-            const specified = itemsOf(node.attributes).filter(attribute => attribute.getSpecified());
-            const attributes = specified.filter(attribute => !(withNamespaces && isDeclaration(attribute)));
+            const given = declarations.defaults(node.nodeName);
+            const written = itemsOf(node.attributes)
+                .filter(attribute => attribute.getSpecified() || given.get(attribute.nodeName) !== attribute.nodeValue);
+            const attributes = written.filter(attribute => !(withNamespaces && isDeclaration(attribute)));
             const names = attributes.map(name);
-            if (!specified.every(attribute => writable(attribute)) || new Set(names).size < names.length)
+            if (!written.every(attribute => writable(attribute)) || new Set(names).size < names.length)
                 return undefined;
             const pairs = attributes.map((attribute, i) => `${names[i]}=${JSON.stringify(attribute.nodeValue)}`);
             parts.push(`<${name(node)} ${pairs.sort().join(' ')}>${inside}</>`);
@@ -375,19 +378,50 @@ function hasSoundSubset(doc, withNamespaces) {
     }
 }
 
+// What the document type of `doc` declares, as markup reads it: the entity of a name, and the defaults that it
+// gives an element of a name, as a map from names of attributes to values (null if its declarations cannot be
+// read again). A document may be a plain node, without getDoctype().
+const defaultsRead = new Map();
+function declarationsIn(doc, withEntities) {
+    const doctype = doc && itemsOf(doc.childNodes).find(child => child.nodeType === 10);
+    const subset = doctype?.getInternalSubset() ?? '';
+    const readDefaults = name => {
+        try {
+            const element = readers[0].parse(`<!DOCTYPE ${name} [${subset}]><${name}/>`).documentElement;
+            return new Map(itemsOf(element.attributes).map(({nodeName, nodeValue}) => [nodeName, nodeValue]));
+        } catch {
+            return null;
+        }
+    };
+    return {
+        entity: name => withEntities && doctype
+                        && itemsOf(doctype.getEntities()).find(({nodeName}) => nodeName === name),
+        defaults: name => {
+            if (!doctype)
+                return new Map();
+            const key = `${subset}\0${name}`;
+            if (!defaultsRead.has(key)) {
+                if (defaultsRead.size > 1000)
+                    defaultsRead.clear();
+                defaultsRead.set(key, readDefaults(name));
+            }
+            return defaultsRead.get(key);
+        },
+    };
+}
+
 // `xml` parses again into the same nodes, as far as markup can tell them. An element is read alone, so
-// none of its entity references is declared.
+// none of its entity references is declared, and the defaults of its document are not given again.
 function checkMarkup(node) {
     const doc = node.nodeType === 9 ? node : null;
     const top = doc ? childrenOf(doc) : [node];
-    // A document may be a plain node, without getDoctype().
-    const entitiesOf = read => {
-        const doctype = doc && itemsOf(read.childNodes).find(child => child.nodeType === 10);
-        return name => doctype && itemsOf(doctype.getEntities()).find(entity => entity.nodeName === name);
-    };
-    const withNamespaces = [node, ...descendantsOf(node)]
-        .some(part => part.getLocalName() || part.attributes && itemsOf(part.attributes).some(a => a.getLocalName()));
-    const before = markupOf(top, withNamespaces, entitiesOf(doc), Boolean(doc));
+    const parts = [node, ...descendantsOf(node)];
+    const withNamespaces = parts.some(part => part.getLocalName()
+                                      || part.attributes && itemsOf(part.attributes).some(a => a.getLocalName()));
+    const declarations = declarationsIn(doc ?? node.getOwnerDocument(), Boolean(doc));
+    if (parts.some(part => part.nodeType === 1 && !declarations.defaults(part.nodeName)))
+        return;
+    const before = markupOf(top, withNamespaces, declarations, Boolean(doc));
     if (before === undefined || doc && !doc.documentElement || doc && !hasSoundSubset(doc, withNamespaces))
         return;
     const xml = node.xml;
@@ -397,7 +431,8 @@ function checkMarkup(node) {
     } catch (error) {
         throw new Error(`xml does not parse: ${error.message}\n${xml}\n${before}`);
     }
-    const after = markupOf(doc ? childrenOf(read) : [read.documentElement], withNamespaces, entitiesOf(read), Boolean(doc));
+    const after = markupOf(doc ? childrenOf(read) : [read.documentElement], withNamespaces,
+                           declarationsIn(read, Boolean(doc)), Boolean(doc));
     const pattern = before.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&').replaceAll(ANY_NAMESPACE, '[^}]*');
     expect(new RegExp(`^${pattern}$`).test(after),
            `xml reads back as another tree:\n${xml}\n${before}\n${after}`);

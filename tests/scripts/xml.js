@@ -103,6 +103,28 @@ check([
         return b.xml; }, '<b xmlns:ns1="u" ns1:a="2" p:a="1"/>'],
 ]);
 
+// A default is left out where the document type gives it again, and only there: Xerces leaves it unspecified
+// when a script edits its text, and when the element's name changes.
+const withDefault = (edit, text = '<!DOCTYPE r [<!ATTLIST r k CDATA "d">]><r/>') => {
+    const d = parse(text);
+    edit(d);
+    return d;
+};
+const defaultOf = d => d.documentElement.getAttributeNode('k');
+check([
+    d => defaultOf(d).childNodes.item(0).setData('e'),
+    d => defaultOf(d).appendChild(d.createTextNode('e')),
+    d => defaultOf(d).removeChild(defaultOf(d).firstChild),
+].flatMap(edit => [
+    [() => readsBack(withDefault(edit)), 'the same', edit],
+    [() => withDefault(edit).documentElement.xml.startsWith('<r k='), true, edit],
+]));
+check([
+    [() => withDefault(() => {}).documentElement.xml, '<r/>'],
+    [() => readsBack(withDefault(d => d.getElementsByTagName('c')[0].setPrefix('p'),
+        '<!DOCTYPE r [<!ATTLIST c k CDATA "d">]><r xmlns:p="u"><c xmlns="u"/></r>')), 'the same'],
+]);
+
 // The internal subset, in the document's xml and from getInternalSubset(): each declaration reads back as
 // itself. A document must not be able to forge another through it.
 const subsets = [
