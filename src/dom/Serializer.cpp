@@ -213,7 +213,9 @@ private:
     // A text after another has been written with it.
     void textRun(const DOMNode& first, Place place)
     {
-        const auto isText = [](const DOMNode* node) { return node && node->getNodeType() == DOMNode::TEXT_NODE; };
+        const auto isText = [](const DOMNode* node) {
+            return node && node->getNodeType() == DOMNode::TEXT_NODE;
+        };
         if (isText(first.getPreviousSibling()))
             return;
         if (!isText(first.getNextSibling()))
