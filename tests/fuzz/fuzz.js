@@ -264,8 +264,9 @@ const isDeclaration = node => node.namespaceURI === XMLNS && /^xmlns(:|$)/.test(
 // What no markup can hold: a character that XML does not allow, or half a surrogate pair.
 const UNWRITABLE = new RegExp(['[^\t\n\r -\ud7ff\ue000-\ufffd\ud800-\udfff]', '[\ud800-\udbff](?![\udc00-\udfff])',
                                '(?<![\ud800-\udbff])[\udc00-\udfff]'].join('|'));
-// And what no markup can hold in an instruction (?>, or a space at its start) or a comment (--, or - at its end).
-const UNWRITABLE_BY_TYPE = {7: /\?>|^\s/, 8: /--|-$/};
+// And what no markup can hold in an instruction (?>, a space at the start of its data, or the target "xml" in
+// any case) or a comment (--, or - at its end), as "name\0value".
+const UNWRITABLE_BY_TYPE = {7: /\?>|\0\s|^xml\0/i, 8: /--|-$/};
 const readers = [false, true].map(namespaces => {
     const parser = new XMLParserObject();
     parser.setFeature('namespaces', namespaces);
@@ -308,7 +309,7 @@ function markupOf(nodes, withNamespaces, declarations, isDocument = false) {
                          : `{${node.nodeType === 1 ? ANY_NAMESPACE : ''}}${node.nodeName}`;
     const writable = (node, value = node.nodeValue ?? '') => (!withNamespaces || fitsNamespaces(node))
         && !UNWRITABLE.test(value) && !UNWRITABLE.test(node.namespaceURI ?? '')
-        && !UNWRITABLE_BY_TYPE[node.nodeType]?.test(node.nodeValue)
+        && !UNWRITABLE_BY_TYPE[node.nodeType]?.test(`${node.nodeName}\0${node.nodeValue}`)
         && (node.nodeType !== 2 || isWritableValue(node, declarations));
     // Adjacent texts are written as one, and a character may be split between them.
     const textFrom = i => {
