@@ -141,7 +141,7 @@ private:
     const DOMNode* start(const DOMNode& node)
     {
         const DOMNode::NodeType type = node.getNodeType();
-        // A document holds no text outside its element.
+        // A document holds no text or reference outside its element.
         if (isInDocument(node)
             && (type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE
                 || type == DOMNode::ENTITY_REFERENCE_NODE))
@@ -181,7 +181,7 @@ private:
     }
 
     // In a value, a reference may be to an entity of text alone inside the document. Xerces gives an entity
-    // its nodes only where the document refers to it in content; one without them holds what nobody knows.
+    // its nodes only where the document refers to it in content; without them, what it holds is unknown.
     void reference(const DOMNode& reference)
     {
         const DOMDocumentType* doctype = reference.getOwnerDocument()->getDoctype();
@@ -448,7 +448,7 @@ private:
     const DOMNode* m_root = nullptr;
     bool m_isDocument = false; // and so has the document type that gives its defaults
     Scope m_scope;
-    // Those of the element being written that are written, with the prefix chosen for any of them.
+    // The attributes that the element being written writes, with the prefix chosen for any of them.
     struct Attribute {
         const DOMAttr* node;
         std::u16string_view name;
