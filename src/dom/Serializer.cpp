@@ -173,10 +173,11 @@ private:
         m_scope.close();
     }
 
+    // Any version but XML 1.1 is written as 1.0, also one that a damaged declaration left empty.
     void declaration(const DOMDocument& document)
     {
-        put(u"<?xml version=\"", document.getXmlVersion() ? document.getXmlVersion() : u"1.0",
-            u"\" encoding=\"UTF-16\" standalone=\"");
+        m_text.append(m_isXml11 ? u"<?xml version=\"1.1\"" : u"<?xml version=\"1.0\"");
+        m_text.append(u" encoding=\"UTF-16\" standalone=\"");
         m_text.append(document.getXmlStandalone() ? u"yes\" ?>" : u"no\" ?>");
     }
 

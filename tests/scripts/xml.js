@@ -238,6 +238,8 @@ check([
     [() => in11(d => d.createCDATASection('\x01')).xml, undefined],
     [() => readsBack(in11(d => d.createTextNode('\x85\u2028')).documentElement), 'the same'],
     [() => in11(d => d.createTextNode('\x01')).documentElement.xml, undefined],
+    // as does a document whose damaged declaration left its version empty
+    [() => parse('<?xml version=""?><a/>', GO_ON).xml, '<?xml version="1.0" encoding="UTF-16" standalone="no" ?><a/>'],
 ]);
 
 // Ordinary documents, byte for byte as they have always been written.
