@@ -142,9 +142,9 @@ private:
     {
         const DOMNode::NodeType type = node.getNodeType();
         // A document holds no text or reference outside its element.
-        if (isInDocument(node)
-            && (type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE
-                || type == DOMNode::ENTITY_REFERENCE_NODE))
+        if ((type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE
+             || type == DOMNode::ENTITY_REFERENCE_NODE)
+            && isInDocument(node))
             throw Unwritable();
         switch (type) {
         case DOMNode::DOCUMENT_NODE: declaration(static_cast<const DOMDocument&>(node)); break;
@@ -210,20 +210,27 @@ private:
             textRun(node, Place::Content);
     }
 
-    // Adjacent texts read back as one, so they are escaped as one: a character may be split between them.
-    // A text after another has been written with it.
+    // Adjacent texts read back as one, so a character may be split between two of them. A text that ends in
+    // the first half of one is escaped with those that follow it, which are then passed over.
     void textRun(const DOMNode& first, Place place)
     {
-        const auto isText = [](const DOMNode* node) {
-            return node && node->getNodeType() == DOMNode::TEXT_NODE;
-        };
-        if (isText(first.getPreviousSibling()))
+        if (m_joinedTexts > 0) {
+            --m_joinedTexts;
             return;
-        if (!isText(first.getNextSibling()))
-            return escaped(first.getNodeValue(), place);
-        std::u16string run;
-        for (const DOMNode* part = &first; isText(part); part = part->getNextSibling())
-            run.append(View(part->getNodeValue()));
+        }
+        const auto endsInHalf = [](std::u16string_view text) {
+            return !text.empty() && text.back() >= 0xD800 && text.back() < 0xDC00;
+        };
+        const std::u16string_view text = View(first.getNodeValue());
+        if (!endsInHalf(text))
+            return escaped(text, place);
+        std::u16string run(text);
+        for (const DOMNode* next = first.getNextSibling();
+             next && next->getNodeType() == DOMNode::TEXT_NODE && endsInHalf(run);
+             next = next->getNextSibling()) {
+            run.append(View(next->getNodeValue()));
+            ++m_joinedTexts;
+        }
         escaped(run, place);
     }
 
@@ -449,6 +456,7 @@ private:
     const DOMNode* m_root = nullptr;
     bool m_isDocument = false; // and so has the document type that gives its defaults
     Scope m_scope;
+    std::size_t m_joinedTexts = 0; // that follow, and have been written with the last text
     // The attributes that the element being written writes, with the prefix chosen for any of them.
     struct Attribute {
         const DOMAttr* node;

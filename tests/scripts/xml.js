@@ -199,7 +199,7 @@ check([
 
 // Adjacent texts read back as one, so a character split between two of them is whole again, though not
 // between two CDATA sections.
-const splitPair = (inAttribute, make = text => doc.createTextNode(text)) => {
+const splitPair = (inAttribute, make = text => doc.createTextNode(text), offsets = [2]) => {
     const a = doc.createElement('a');
     const text = make('é😀');
     if (inAttribute) {
@@ -209,12 +209,13 @@ const splitPair = (inAttribute, make = text => doc.createTextNode(text)) => {
     } else {
         a.appendChild(text);
     }
-    text.splitText(2);
+    offsets.reduce((piece, offset) => piece.splitText(offset), text);
     return a.xml;
 };
 check([
     [() => splitPair(false), '<a>é😀</a>'],
     [() => splitPair(true), '<a k="é😀"/>'],
+    [() => splitPair(false, undefined, [2, 0, 0]), '<a>é😀</a>'],
     [() => splitPair(false, text => doc.createCDATASection(text)), undefined],
 ]);
 
