@@ -299,10 +299,10 @@ function isWritableValue(attribute, {entity}) {
 }
 
 // Nodes as markup tells them, as a text, or undefined if no markup can tell them. Adjacent texts are one,
-// attributes are unordered, and a default that the document type gives again is none. With namespaces, a node is named
-// by its namespace and local name, and a declaration is no attribute; an element of DOM Level 1 is in whatever
-// namespace holds where it stands, which ANY_NAMESPACE stands for. A document holds no text or reference, and
-// its type comes before its element.
+// attributes are unordered, and a default that the document type gives again is none. With namespaces, a node
+// is named by its namespace and local name, and a declaration is no attribute; an element of DOM Level 1 is in
+// whatever namespace holds where it stands, which ANY_NAMESPACE stands for. A document holds no text or
+// reference, and its type comes before its element.
 function markupOf(nodes, withNamespaces, declarations, isDocument = false) {
     const name = node => !withNamespaces ? node.nodeName
                          : node.getLocalName() ? `{${node.namespaceURI ?? ''}}${localName(node)}`
