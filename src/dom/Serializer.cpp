@@ -289,11 +289,14 @@ private:
     void startTag(const DOMElement& element)
     {
         m_attributes.clear();
+        m_defaults.clear();
         const DOMNamedNodeMap& attributes = *element.getAttributes();
         for (XMLSize_t i = 0, count = attributes.getLength(); i < count; ++i) {
             const auto* attribute = static_cast<const DOMAttr*>(attributes.item(i));
             if (!IsGivenAgain(element, *attribute))
                 m_attributes.push_back({attribute, View(attribute->getName()), {}});
+            else if (m_isDocument)
+                m_defaults.push_back(attribute);
         }
         m_scope.open();
         bindNames(element);
@@ -331,13 +334,10 @@ private:
             if (IsDeclaration(declaration.name))
                 declare(*declaration.node, declaration.node);
         }
-        // In a document, a default declaration comes from the document type again, and binds its prefix
-        // unwritten.
-        const DOMNamedNodeMap& attributes = *element.getAttributes();
-        for (XMLSize_t i = 0, count = m_isDocument ? attributes.getLength() : 0; i < count; ++i) {
-            const auto* attribute = static_cast<const DOMAttr*>(attributes.item(i));
-            if (IsGivenAgain(element, *attribute) && IsDeclaration(View(attribute->getName())))
-                declare(*attribute, nullptr);
+        // A default declaration binds its prefix unwritten.
+        for (const DOMAttr* given : m_defaults) {
+            if (IsDeclaration(View(given->getName())))
+                declare(*given, nullptr);
         }
 
         // A name of the kind that knows no namespaces leaves the default where declarations of its own kind
@@ -363,6 +363,14 @@ private:
                 prefix = named.prefix = bound ? *bound : madePrefix();
             }
             bind(prefix, uri, *named.node);
+        }
+
+        // Any other default needs its prefix, which its declaration, if it had one, may no longer give.
+        for (const DOMAttr* given : m_defaults) {
+            const std::u16string_view prefix = View(given->getPrefix());
+            if (given->getLocalName() && !prefix.empty() && !IsDeclaration(View(given->getName()))
+                && !m_scope.find(prefix))
+                bind(prefix, View(given->getNamespaceURI()), element);
         }
     }
 
@@ -464,6 +472,8 @@ private:
         std::u16string_view prefix;
     };
     std::vector<Attribute> m_attributes;
+    std::vector<const DOMAttr*>
+        m_defaults; // in a document, those that are not written, as it gives them again
     std::deque<std::u16string> m_madePrefixes;
 };
 

@@ -303,7 +303,7 @@ function isWritableValue(attribute, {entity}) {
 // is named by its namespace and local name, and a declaration is no attribute; an element of DOM Level 1 is in
 // whatever namespace holds where it stands, which ANY_NAMESPACE stands for. A document holds no text or
 // reference, and its type comes before its element.
-function markupOf(nodes, withNamespaces, declarations, isDocument = false) {
+function markupOf(nodes, withNamespaces, declarations, isDocument = false, prefixes = []) {
     const name = node => !withNamespaces ? node.nodeName
                          : node.getLocalName() ? `{${node.namespaceURI ?? ''}}${localName(node)}`
                          : `{${node.nodeType === 1 ? ANY_NAMESPACE : ''}}${node.nodeName}`;
@@ -341,22 +341,30 @@ function markupOf(nodes, withNamespaces, declarations, isDocument = false) {
             parts.push(`&${node.nodeName};`);
             continue;
         }
-        const inside = markupOf(childrenOf(node), withNamespaces, declarations);
+        if (node.nodeType !== 1) {
+            parts.push(`<${node.nodeType} ${node.nodeName} ${JSON.stringify(node.nodeValue)}>`);
+            continue;
+        }
+        const all = itemsOf(node.attributes), given = declarations.defaults(node.nodeName);
+        const written = all.filter(attribute => attribute.getSpecified()
+                                                || given.get(attribute.nodeName) !== attribute.nodeValue);
+        const attributes = written.filter(attribute => !(withNamespaces && isDeclaration(attribute)));
+        const names = attributes.map(name);
+        if (!written.every(attribute => writable(attribute)) || new Set(names).size < names.length)
+            return undefined;
+        // In a document, a default that comes back needs its prefix bound where it stands, and no prefix but
+        // "xml" can be bound to the namespace of "xml".
+        const bound = new Set([...prefixes, node.prefix, ...all.filter(isDeclaration).map(localName),
+                               ...written.filter(attribute => attribute.namespaceURI).map(({prefix}) => prefix)]);
+        const isUnbound = attribute => !written.includes(attribute) && attribute.prefix && attribute.prefix !== 'xml'
+                                       && attribute.namespaceURI === XML && !bound.has(attribute.prefix);
+        if (withNamespaces && declarations.isDocument && all.some(isUnbound))
+            return undefined;
+        const inside = markupOf(childrenOf(node), withNamespaces, declarations, false, bound);
         if (inside === undefined)
             return undefined;
-        if (node.nodeType === 1) {
-            const given = declarations.defaults(node.nodeName);
-            const written = itemsOf(node.attributes)
-                .filter(attribute => attribute.getSpecified() || given.get(attribute.nodeName) !== attribute.nodeValue);
-            const attributes = written.filter(attribute => !(withNamespaces && isDeclaration(attribute)));
-            const names = attributes.map(name);
-            if (!written.every(attribute => writable(attribute)) || new Set(names).size < names.length)
-                return undefined;
-            const pairs = attributes.map((attribute, i) => `${names[i]}=${JSON.stringify(attribute.nodeValue)}`);
-            parts.push(`<${name(node)} ${pairs.sort().join(' ')}>${inside}</>`);
-        } else {
-            parts.push(`<${node.nodeType} ${node.nodeName} ${JSON.stringify(node.nodeValue)}>`);
-        }
+        const pairs = attributes.map((attribute, i) => `${names[i]}=${JSON.stringify(attribute.nodeValue)}`);
+        parts.push(`<${name(node)} ${pairs.sort().join(' ')}>${inside}</>`);
     }
     if (text)
         parts.push(JSON.stringify(text));
@@ -381,9 +389,10 @@ function hasSoundSubset(doc, withNamespaces) {
 
 // What the document type of `doc` declares, as markup reads it: the entity of a name, and the defaults that it
 // gives an element of a name, as a map from names of attributes to values (null if its declarations cannot be
-// read again). A document may be a plain node, without getDoctype().
+// read again). Markup of an element alone declares no entity, and gives no default again. A document may be a
+// plain node, without getDoctype().
 const defaultsRead = new Map();
-function declarationsIn(doc, withEntities) {
+function declarationsIn(doc, isDocument) {
     const doctype = doc && itemsOf(doc.childNodes).find(child => child.nodeType === 10);
     const subset = doctype?.getInternalSubset() ?? '';
     const readDefaults = name => {
@@ -395,7 +404,8 @@ function declarationsIn(doc, withEntities) {
         }
     };
     return {
-        entity: name => withEntities && doctype
+        isDocument,
+        entity: name => isDocument && doctype
                         && itemsOf(doctype.getEntities()).find(({nodeName}) => nodeName === name),
         defaults: name => {
             if (!doctype)

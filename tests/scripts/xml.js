@@ -89,6 +89,12 @@ check([
         d.getElementsByTagName('b')[0].setAttributeNS('u', 'p:k', '1');
         return d;
     },
+    // and one that comes back needs its prefix, though its declaration has gone
+    () => {
+        const d = parse('<!DOCTYPE r [<!ATTLIST b p:y CDATA "d">]><r xmlns:p="u"><b/></r>');
+        d.documentElement.removeAttribute('xmlns:p');
+        return d;
+    },
 ].map(steps => [() => readsBack(steps()), 'the same', steps]));
 
 // Declarations and names that a script wrote on an element made without a namespace stand as they are. A
