@@ -365,7 +365,8 @@ private:
             bind(prefix, uri, *named.node);
         }
 
-        // Any other default needs its prefix, which its declaration, if it had one, may no longer give.
+        // Any other default needs its prefix bound. Where a script has taken its declaration away, the
+        // element declares it.
         for (const DOMAttr* given : m_defaults) {
             const std::u16string_view prefix = View(given->getPrefix());
             if (given->getLocalName() && !prefix.empty() && !IsDeclaration(View(given->getName()))
