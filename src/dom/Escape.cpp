@@ -123,13 +123,14 @@ bool AppendEscaped(std::u16string& out, std::u16string_view text, Place place, b
 
 void AppendExternalId(std::u16string& out, Text publicId, Text systemId)
 {
-    const std::u16string_view system = View(systemId);
+    // An empty system literal is a literal still. Xerces gives an empty public identifier for a missing one.
     if (publicId && *publicId)
         out.append(u" PUBLIC \"").append(publicId).append(1, u'"');
-    else if (!system.empty())
+    else if (systemId)
         out.append(u" SYSTEM");
-    if (!system.empty()) {
+    if (systemId) {
         // A public identifier cannot hold a double quote, but a system literal can.
+        const std::u16string_view system = systemId;
         const char16_t quote = system.find(u'"') == system.npos ? u'"' : u'\'';
         out.append(1, u' ').append(1, quote).append(system).append(1, quote);
     }

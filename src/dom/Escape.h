@@ -18,7 +18,8 @@ enum class Place {
 // forbids, or one that the parser would change and that no reference can stand for.
 bool AppendEscaped(std::u16string& out, std::u16string_view text, Place place, bool isXml11);
 
-// Appends ` PUBLIC "id" "system"`, ` SYSTEM "system"` or, for a notation, ` PUBLIC "id"`; or nothing.
+// Appends ` PUBLIC "id" "system"`, ` SYSTEM "system"` or, for a notation, ` PUBLIC "id"`; or nothing. A
+// missing system identifier is null, and an empty one "".
 void AppendExternalId(std::u16string& out, Text publicId, Text systemId);
 
 inline std::u16string_view View(Text text)

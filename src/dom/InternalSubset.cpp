@@ -31,12 +31,11 @@ void InternalSubset::resetDocType()
     m_isReading = false;
 }
 
-// A comment gets a space on each side, as it always has.
 void InternalSubset::doctypeComment(const XMLCh* comment)
 {
     m_next.doctypeComment(comment);
     if (m_isReading)
-        m_text.append(u"<!-- ").append(View(comment)).append(u" -->");
+        m_text.append(u"<!--").append(View(comment)).append(u"-->");
 }
 
 void InternalSubset::doctypePI(const XMLCh* target, const XMLCh* data)
@@ -108,7 +107,9 @@ void InternalSubset::entityDecl(const DTDEntityDecl& entity, bool isParameter, b
     if (!m_isReading)
         return;
     m_text.append(isParameter ? u"<!ENTITY % " : u"<!ENTITY ").append(View(entity.getName()));
-    AppendExternalId(m_text, entity.getPublicId(), entity.getSystemId());
+    // Xerces keeps an empty system literal as none.
+    const Text systemId = entity.getSystemId();
+    AppendExternalId(m_text, entity.getPublicId(), systemId || !entity.isExternal() ? systemId : u"");
     if (Text notation = entity.getNotationName())
         m_text.append(u" NDATA ").append(notation);
     if (Text value = entity.getValue()) {
@@ -123,7 +124,9 @@ void InternalSubset::notationDecl(const XMLNotationDecl& notation, bool isIgnore
     m_next.notationDecl(notation, isIgnored);
     if (m_isReading) {
         m_text.append(u"<!NOTATION ").append(View(notation.getName()));
-        AppendExternalId(m_text, notation.getPublicId(), notation.getSystemId());
+        // Xerces keeps an empty literal as none, and a notation has one at least.
+        const Text publicId = notation.getPublicId(), systemId = notation.getSystemId();
+        AppendExternalId(m_text, publicId, publicId || systemId ? systemId : u"");
         m_text.append(1, u'>');
     }
 }

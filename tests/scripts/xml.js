@@ -144,6 +144,8 @@ const subsets = [
     ['<!NOTATION n SYSTEM "s"><!NOTATION m SYSTEM "t"><!ATTLIST a k NOTATION (n|m) "m">', '<a/>'],
     ['<!ENTITY % pe "x"><!ENTITY pe "general">', '<a>&pe;</a>'],
     [`<!ENTITY % pe "<!ENTITY x '&#34;y&#38;#37;'>"> %pe;`, '<a>&x;</a>'],
+    // An empty literal is no missing one.
+    ['<!ENTITY e SYSTEM ""><!ENTITY f PUBLIC "p" ""><!NOTATION n SYSTEM ""><!ENTITY u SYSTEM "" NDATA n>', '<a/>'],
     [`<!ENTITY e '">]><a>forged</a><?x '>`, '<a>harmless</a><?y ?>'],
 ];
 check(subsets.flatMap(([subset, body]) => {
@@ -159,6 +161,11 @@ check([
         .getTextContent(), 'harmless'],
     [() => parse('<!DOCTYPE a [<!ENTITY % pe "x"><!ENTITY pe "g">]><a/>').getDoctype().getInternalSubset(),
      '<!ENTITY % pe "x"><!ENTITY pe "g">'],
+    // A comment is written as it was read, however often.
+    [() => parse(parse('<!DOCTYPE a [<!-- c --><!--d-->]><a/>').xml).getDoctype().getInternalSubset(),
+     '<!-- c --><!--d-->'],
+    ...['SYSTEM ""', 'PUBLIC "p" ""'].map(id => [() => readsBack(parse(`<!DOCTYPE a ${id}><a/>`, NO_DTD), NO_DTD),
+        'the same', id]),
 ]);
 
 // Nor can a document hold text outside its element or declare its type after it. A reference in a value must
@@ -261,7 +268,7 @@ check([
         <!ATTLIST a k CDATA #IMPLIED j (x|y) "x" i ID #IMPLIED f CDATA #FIXED "v">
         <!ENTITY e "it's &quot;&amp;amp;"> <!NOTATION n PUBLIC "np" "ns">
     ]><a i="1">&e;</a>`).xml, '<?xml version="1.0" encoding="UTF-16" standalone="yes" ?><!DOCTYPE a [\n        '
-        + '<!ELEMENT a (#PCDATA|b)*> <!-- c --> <?pi data?>\n        <!ATTLIST a k CDATA #IMPLIED j (x|y) "x" '
+        + '<!ELEMENT a (#PCDATA|b)*> <!--c--> <?pi data?>\n        <!ATTLIST a k CDATA #IMPLIED j (x|y) "x" '
         + 'i ID #IMPLIED f CDATA #FIXED "v">\n        <!ENTITY e "it\'s &quot;&amp;amp;"> '
         + '<!NOTATION n PUBLIC "np" "ns">\n    ]><a i="1">&e;</a>'],
     [() => parse('<!DOCTYPE a PUBLIC "p" "s.dtd"><a/>', NO_DTD).xml, DECLARATION + '<!DOCTYPE a PUBLIC "p" "s.dtd"><a/>'],
