@@ -1,12 +1,24 @@
 // Compiled without access control: a document type has no public way to be given its internal subset.
 #include "InternalSubset.h"
 
+#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/dom/impl/DOMDocumentTypeImpl.hpp>
 #include <xercesc/validators/DTD/DTDAttDef.hpp>
 #include <xercesc/validators/DTD/DTDElementDecl.hpp>
 #include <xercesc/validators/DTD/DTDEntityDecl.hpp>
 
 #include <algorithm>
+
+namespace {
+
+constexpr XMLCh kReplacementText[] = u"xmlparser-replacement-text";
+
+} // namespace
+
+Text ReplacementText(const DOMEntity& entity)
+{
+    return static_cast<Text>(entity.getUserData(kReplacementText));
+}
 
 void InternalSubset::startIntSubset()
 {
@@ -104,6 +116,16 @@ void InternalSubset::endAttList(const DTDElementDecl& element)
 void InternalSubset::entityDecl(const DTDEntityDecl& entity, bool isParameter, bool isIgnored)
 {
     m_next.entityDecl(entity, isParameter, isIgnored);
+    DOMDocumentType* doctype = m_parser.getDocument()->getDoctype();
+    if (DOMNode* node = doctype && !isParameter && !isIgnored && entity.getValue()
+                            ? doctype->getEntities()->getNamedItem(entity.getName())
+                            : nullptr;
+        node && !node->getUserData(kReplacementText)) {
+        auto* document = static_cast<DOMDocumentImpl*>(m_parser.getDocument());
+        node->setUserData(
+            kReplacementText,
+            const_cast<XMLCh*>(document->getPooledNString(entity.getValue(), entity.getValueLen())), nullptr);
+    }
     if (!m_isReading)
         return;
     m_text.append(isParameter ? u"<!ENTITY % " : u"<!ENTITY ").append(View(entity.getName()));

@@ -10,6 +10,9 @@
 
 #include <string>
 
+// The replacement text of a general entity that the parser declared, or null. Xerces keeps none.
+Text ReplacementText(const DOMEntity& entity);
+
 // Stands between the scanner and the parser, and hands every declaration on to the parser unchanged.
 class InternalSubset final : public DocTypeHandler {
 public:

@@ -1,105 +1,77 @@
 #include "Serializer.h"
 
 #include "Escape.h"
+#include "InternalSubset.h"
+#include "Namespaces.h"
 #include "Walk.h"
 
-#include <xercesc/dom/impl/DOMAttrMapImpl.hpp>
 #include <xercesc/dom/impl/DOMDocumentTypeImpl.hpp>
-#include <xercesc/dom/impl/DOMElementImpl.hpp>
 #include <xercesc/framework/XMLFormatter.hpp>
 
 #include <algorithm>
-#include <deque>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
 
+// As deep as the parser lets entities nest.
+constexpr std::size_t kMaxNesting = 256;
+
 // Thrown where a node holds what XML cannot express.
 struct Unwritable {};
 
-// Only the prefix "xml" may be bound to its namespace, no prefix to that of declarations, and nothing to
-// "xmlns".
-bool IsReserved(std::u16string_view prefix, std::u16string_view uri)
+bool IsHighHalf(char16_t c)
 {
-    return prefix == u"xmlns" || uri == u"http://www.w3.org/2000/xmlns/"
-           || (prefix == u"xml") != (uri == kXmlNamespace);
+    return c >= 0xD800 && c < 0xDC00;
 }
 
-bool IsDeclaration(std::u16string_view name)
+Name NameOf(const DOMNode& node)
 {
-    return name.starts_with(u"xmlns") && (name.size() == 5 || name[5] == u':');
+    return {View(node.getNodeName()), View(node.getPrefix()), View(node.getLocalName()),
+            View(node.getNamespaceURI())};
 }
 
-// Whether the document type gives the element this attribute again, as a default of the same value. Xerces
-// leaves a default unspecified when a script edits its text or the element's name.
-bool IsGivenAgain(const DOMElement& element, const DOMAttr& attribute)
+// The defaults that the document type declares for an element of this name, or null.
+const DOMNamedNodeMap* DeclaredDefaults(const DOMDocument& document, Text elementName)
 {
-    if (attribute.getSpecified())
-        return false;
-    const auto* doctype = static_cast<const DOMDocumentTypeImpl*>(element.getOwnerDocument()->getDoctype());
-    const DOMNode* declared = doctype ? doctype->getElements()->getNamedItem(element.getNodeName()) : nullptr;
-    const DOMNode* given = declared ? declared->getAttributes()->getNamedItem(attribute.getName()) : nullptr;
-    return given && XMLString::equals(given->getNodeValue(), attribute.getValue());
+    const auto* doctype = static_cast<const DOMDocumentTypeImpl*>(document.getDoctype());
+    const DOMNode* declared = doctype ? doctype->getElements()->getNamedItem(elementName) : nullptr;
+    return declared ? declared->getAttributes() : nullptr;
 }
 
-// The namespace prefixes in force, each element's after its ancestors'. "" is the default namespace.
-class Scope {
-public:
-    struct Binding {
-        std::u16string_view prefix;
-        std::u16string_view uri;
-        const DOMNode* writtenBefore; // the attribute that declares it, the node that needs it, or none
-        bool isFixed;                 // a name on this element needs it, so nothing may change it
-    };
+bool IsXercesCopy(const DOMAttr& attribute)
+{
+    return View(attribute.getNamespaceURI()) == kXmlNamespace && View(attribute.getPrefix()) != u"xml";
+}
 
-    void open() { m_starts.push_back(m_bindings.size()); }
-    void close()
-    {
-        m_bindings.resize(m_starts.back());
-        m_starts.pop_back();
-    }
+// A name as prefix and local part, split at its first colon.
+struct QualifiedName {
+    std::u16string_view prefix;
+    std::u16string_view localName;
 
-    // The binding of a prefix in force, or null. The default namespace is "" unless declared.
-    const Binding* find(std::u16string_view prefix) const
-    {
-        for (auto binding = m_bindings.rbegin(); binding != m_bindings.rend(); ++binding) {
-            if (binding->prefix == prefix)
-                return &*binding;
-        }
-        static constexpr Binding kNoNamespace{u"", u"", nullptr, true};
-        return prefix.empty() ? &kNoNamespace : nullptr;
-    }
+    auto operator<=>(const QualifiedName&) const = default;
+};
 
-    // A prefix other than the default that is bound to `uri`, or null.
-    const std::u16string_view* prefixOf(std::u16string_view uri) const
-    {
-        for (auto binding = m_bindings.rbegin(); binding != m_bindings.rend(); ++binding) {
-            if (!binding->prefix.empty() && binding->uri == uri && find(binding->prefix) == &*binding)
-                return &binding->prefix;
-        }
-        return nullptr;
-    }
+QualifiedName Split(std::u16string_view name)
+{
+    const std::size_t colon = name.find(u':');
+    return colon == name.npos ? QualifiedName{u"", name}
+                              : QualifiedName{name.substr(0, colon), name.substr(colon + 1)};
+}
 
-    // Of the innermost element only.
-    Binding* here(std::u16string_view prefix)
-    {
-        for (std::size_t i = m_starts.back(); i < m_bindings.size(); ++i) {
-            if (m_bindings[i].prefix == prefix)
-                return &m_bindings[i];
-        }
-        return nullptr;
-    }
-    std::span<const Binding> here() const { return std::span(m_bindings).subspan(m_starts.back()); }
+// An attribute as a reader knows it: by its namespace and local name, or by the name that it takes as it
+// stands, and its value.
+struct ReadAttribute {
+    bool isAsItStands;
+    std::u16string_view uri; // or the prefix of a name as it stands
+    std::u16string_view name;
+    std::u16string_view value;
 
-    void add(const Binding& binding) { m_bindings.push_back(binding); }
-
-private:
-    std::vector<Binding> m_bindings{{u"xml", kXmlNamespace, nullptr, true}};
-    std::vector<std::size_t> m_starts;
+    auto operator<=>(const ReadAttribute&) const = default;
 };
 
 // Writes the nodes that an element can hold, and a document.
@@ -116,6 +88,15 @@ public:
     {
         m_root = &root;
         m_isDocument = root.getNodeType() == DOMNode::DOCUMENT_NODE;
+        const DOMDocument* document =
+            m_isDocument ? static_cast<const DOMDocument*>(&root) : root.getOwnerDocument();
+        const DOMElement* top = document ? document->getDocumentElement() : nullptr;
+        // Xerces gives names local parts only in a document that it read with namespaces. Without them, every
+        // name is written as it stands, and so it reads back.
+        m_hasNamespaces = top ? top->getLocalName() : root.getLocalName();
+        if (m_isDocument && !top)
+            throw Unwritable();
+
         std::vector<const DOMNode*> open;
         const DOMNode* node = &root;
         while (true) {
@@ -141,6 +122,8 @@ private:
     const DOMNode* start(const DOMNode& node)
     {
         const DOMNode::NodeType type = node.getNodeType();
+        if (type != DOMNode::TEXT_NODE)
+            endTextRun();
         // A document holds no text or reference outside its element.
         if ((type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE
              || type == DOMNode::ENTITY_REFERENCE_NODE)
@@ -149,9 +132,9 @@ private:
         switch (type) {
         case DOMNode::DOCUMENT_NODE: declaration(static_cast<const DOMDocument&>(node)); break;
         case DOMNode::ELEMENT_NODE: startTag(static_cast<const DOMElement&>(node)); break;
-        case DOMNode::TEXT_NODE:
-        case DOMNode::CDATA_SECTION_NODE: text(node); break;
-        case DOMNode::ENTITY_REFERENCE_NODE: put(u"&", node.getNodeName(), u";"); return nullptr;
+        case DOMNode::TEXT_NODE: escapedText(View(node.getNodeValue()), Place::Content); break;
+        case DOMNode::CDATA_SECTION_NODE: cdata(node.getNodeValue()); break;
+        case DOMNode::ENTITY_REFERENCE_NODE: contentReference(node); return nullptr;
         case DOMNode::PROCESSING_INSTRUCTION_NODE:
             instruction(node.getNodeName(), node.getNodeValue());
             break;
@@ -164,13 +147,16 @@ private:
 
     void end(const DOMNode& node, bool hadChildren)
     {
+        if (node.getNodeType() != DOMNode::ELEMENT_NODE && &node != m_root)
+            return;
+        endTextRun();
         if (node.getNodeType() != DOMNode::ELEMENT_NODE)
             return;
         if (hadChildren)
             put(u"</", node.getNodeName(), u">");
         else
             m_text.append(u"/>");
-        m_scope.close();
+        m_namespaces.close();
     }
 
     // Any version but XML 1.1 is written as 1.0, also one that a damaged declaration left empty.
@@ -181,57 +167,32 @@ private:
         m_text.append(document.getXmlStandalone() ? u"yes\" ?>" : u"no\" ?>");
     }
 
-    // In a value, a reference may be to an entity of text alone inside the document. Xerces gives an entity
-    // its nodes only where the document refers to it in content; without them, what it holds is unknown.
-    void reference(const DOMNode& reference)
-    {
-        const DOMDocumentType* doctype = reference.getOwnerDocument()->getDoctype();
-        if (const auto* entity = static_cast<const DOMEntity*>(
-                doctype ? doctype->getEntities()->getNamedItem(reference.getNodeName()) : nullptr)) {
-            if (entity->getSystemId() || !entity->getFirstChild())
-                throw Unwritable();
-            for (Descendants walk(entity); const DOMNode* part = walk.next();) {
-                const DOMNode::NodeType type = part->getNodeType();
-                if (type != DOMNode::TEXT_NODE && type != DOMNode::ENTITY_REFERENCE_NODE)
-                    throw Unwritable();
-            }
-        }
-        put(u"&", reference.getNodeName(), u";");
-    }
-
     // Whether the node stands outside the document's element, beside it.
     bool isInDocument(const DOMNode& node) const { return m_isDocument && node.getParentNode() == m_root; }
 
-    void text(const DOMNode& node)
+    // Adjacent texts read back as one, so a character may be split between two of them: the first half waits
+    // for the text that follows.
+    void escapedText(std::u16string_view text, Place place)
     {
-        if (node.getNodeType() == DOMNode::CDATA_SECTION_NODE)
-            cdata(node.getNodeValue());
-        else
-            textRun(node, Place::Content);
+        if (m_half && !text.empty()) {
+            if (text.front() < 0xDC00 || text.front() >= 0xE000)
+                throw Unwritable();
+            m_text.push_back(std::exchange(m_half, 0));
+            m_text.push_back(text.front());
+            text.remove_prefix(1);
+        }
+        if (!text.empty() && IsHighHalf(text.back())) {
+            if (m_half)
+                throw Unwritable();
+            m_half = text.back();
+            text.remove_suffix(1);
+        }
+        escaped(text, place);
     }
-
-    // Adjacent texts read back as one, so a character may be split between two of them. A text that ends in
-    // the first half of one is escaped with those that follow it, which are then passed over.
-    void textRun(const DOMNode& first, Place place)
+    void endTextRun()
     {
-        if (m_joinedTexts > 0) {
-            --m_joinedTexts;
-            return;
-        }
-        const auto endsInHalf = [](std::u16string_view text) {
-            return !text.empty() && text.back() >= 0xD800 && text.back() < 0xDC00;
-        };
-        const std::u16string_view text = View(first.getNodeValue());
-        if (!endsInHalf(text))
-            return escaped(text, place);
-        std::u16string run(text);
-        for (const DOMNode* next = first.getNextSibling();
-             next && next->getNodeType() == DOMNode::TEXT_NODE && endsInHalf(run);
-             next = next->getNextSibling()) {
-            run.append(View(next->getNodeValue()));
-            ++m_joinedTexts;
-        }
-        escaped(run, place);
+        if (m_half)
+            throw Unwritable();
     }
 
     // A document declares its type before its element.
@@ -263,9 +224,10 @@ private:
     {
         const std::u16string_view text = View(data);
         // The parser would take white space at the start for the gap after the target, and "xml" in any case
-        // for a declaration.
+        // for a declaration. With namespaces, a target is a name without a colon.
         if (text.find(u"?>") != text.npos || text.find_first_of(u" \t\r\n") == 0
-            || XMLString::compareIStringASCII(target, u"xml") == 0)
+            || XMLString::compareIStringASCII(target, u"xml") == 0
+            || (m_hasNamespaces && View(target).find(u':') != std::u16string_view::npos))
             throw Unwritable();
         put(u"<?", target, text.empty() ? u"" : u" ");
         escaped(data, Place::Literal);
@@ -286,166 +248,341 @@ private:
         } while (!text.empty());
     }
 
+    // A reference reads back as what its entity holds, in the namespaces where it stands. Xerces gives an
+    // entity nodes only where the document refers to it; without them only its text tells what it holds.
+    void contentReference(const DOMNode& reference)
+    {
+        if (const DOMEntity* entity = EntityNamed(reference, View(reference.getNodeName()));
+            entity && !entity->getFirstChild() && !entity->getSystemId() && !entity->getPublicId()) {
+            const std::u16string_view text = View(ReplacementText(*entity));
+            if (text.find_first_of(u"<&") != text.npos)
+                throw Unwritable();
+        }
+        m_needs.clear();
+        NeedsOf(reference, m_needs);
+        for (const Binding& binding : m_needs) {
+            const std::u16string_view* bound = m_namespaces.find(binding.prefix);
+            if (!bound || *bound != binding.uri)
+                throw Unwritable();
+        }
+        put(u"&", reference.getNodeName(), u";");
+    }
+
+    // The bindings from outside that the elements of an entity reference took where the document referred to
+    // it. Adds them to `needs`.
+    void NeedsOf(const DOMNode& reference, std::vector<Binding>& needs) const
+    {
+        if (!m_hasNamespaces)
+            return;
+        std::vector<std::pair<std::size_t, std::u16string_view>> declared; // depth, prefix
+        const auto need = [&](const DOMNode& named) {
+            const Name name = NameOf(named);
+            if (name.isLevel1() || (name.prefix.empty() && named.getNodeType() == DOMNode::ATTRIBUTE_NODE)
+                || name.prefix == u"xml")
+                return;
+            if (std::ranges::none_of(declared,
+                                     [&](const auto& inside) { return inside.second == name.prefix; })
+                && std::ranges::none_of(needs, [&](const Binding& b) { return b.prefix == name.prefix; }))
+                needs.push_back({name.prefix, name.uri});
+        };
+        Descendants walk(&reference);
+        for (const DOMNode* node = walk.next(); node; node = walk.next()) {
+            while (!declared.empty() && declared.back().first >= walk.depth())
+                declared.pop_back();
+            if (node->getNodeType() != DOMNode::ELEMENT_NODE)
+                continue;
+            const DOMNamedNodeMap& attributes = *node->getAttributes();
+            for (XMLSize_t i = 0, count = attributes.getLength(); i < count; ++i) {
+                const std::u16string_view name = View(attributes.item(i)->getNodeName());
+                if (IsDeclaration(name))
+                    declared.emplace_back(walk.depth(), DeclaredPrefix(name));
+            }
+            need(*node);
+            for (XMLSize_t i = 0, count = attributes.getLength(); i < count; ++i) {
+                if (!IsDeclaration(View(attributes.item(i)->getNodeName())))
+                    need(*attributes.item(i));
+            }
+        }
+    }
+
+    // In a value, a reference reads back as its entity's replacement text, with each white space a space and
+    // each reference in it replaced too; XML forbids a "<" there, and an external entity. What it reads back
+    // as must be what the reference holds. Xerces gives the reference its entity's nodes as in content.
+    void valueReference(const DOMNode& reference)
+    {
+        const DOMEntity* entity = EntityNamed(reference, View(reference.getNodeName()));
+        if (entity) {
+            m_value.clear();
+            for (Descendants walk(&reference); const DOMNode* part = walk.next();) {
+                if (part->getNodeType() == DOMNode::TEXT_NODE)
+                    m_value.append(View(part->getNodeValue()));
+            }
+            if (!ReadsInValueAs(reference, *entity, m_value))
+                throw Unwritable();
+        }
+        put(u"&", reference.getNodeName(), u";");
+    }
+
+    static const DOMEntity* EntityNamed(const DOMNode& node, std::u16string_view name)
+    {
+        const DOMDocumentType* doctype = node.getOwnerDocument()->getDoctype();
+        return static_cast<const DOMEntity*>(
+            doctype ? doctype->getEntities()->getNamedItem(std::u16string(name).c_str()) : nullptr);
+    }
+
+    // Whether the entity's replacement text gives `expected` in an attribute's value. It stops as soon as it
+    // does not, so an entity that expands without bound is no matter.
+    static bool ReadsInValueAs(const DOMNode& node, const DOMEntity& entity, std::u16string_view expected)
+    {
+        std::vector<std::u16string_view> open;
+        const auto enter = [&](const DOMEntity* inner) {
+            Text text = inner ? ReplacementText(*inner) : nullptr;
+            if (!text || inner->getSystemId() || inner->getPublicId() || open.size() > kMaxNesting)
+                return false;
+            open.emplace_back(text);
+            return true;
+        };
+        const auto take = [&](char32_t c) {
+            char16_t pair[2];
+            std::size_t count = 1;
+            if (c > 0xFFFF) {
+                pair[0] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+                pair[1] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+                count = 2;
+            } else {
+                pair[0] = static_cast<char16_t>(c);
+            }
+            if (!expected.starts_with(std::u16string_view(pair, count)))
+                return false;
+            expected.remove_prefix(count);
+            return true;
+        };
+        if (!enter(&entity))
+            return false;
+        while (!open.empty()) {
+            std::u16string_view& text = open.back();
+            if (text.empty()) {
+                open.pop_back();
+                continue;
+            }
+            const char16_t c = text.front();
+            if (c == u'<')
+                return false;
+            if (c != u'&') {
+                text.remove_prefix(1);
+                if (!take(c == u'\t' || c == u'\n' || c == u'\r' ? u' ' : c))
+                    return false;
+                continue;
+            }
+            const std::size_t end = text.find(u';');
+            if (end == text.npos)
+                return false;
+            const std::u16string_view name = text.substr(1, end - 1);
+            text.remove_prefix(end + 1);
+            if (!name.starts_with(u'#')) {
+                if (!enter(EntityNamed(node, name)))
+                    return false;
+                continue;
+            }
+            const bool isHex = name.size() > 1 && name[1] == u'x';
+            char32_t code = 0;
+            for (const char16_t digit : name.substr(isHex ? 2 : 1))
+                code = code * (isHex ? 16 : 10) + (digit <= u'9' ? digit - u'0' : (digit | 0x20) - u'a' + 10);
+            if (!take(code))
+                return false;
+        }
+        return expected.empty();
+    }
+
     void startTag(const DOMElement& element)
     {
+        const Name name = NameOf(element);
+        // Those of its document type, and those that a reader of the text adds
+        const DOMNamedNodeMap* given = DeclaredDefaults(*element.getOwnerDocument(), element.getNodeName());
+        const DOMNamedNodeMap* defaults = m_isDocument ? given : nullptr;
         m_attributes.clear();
-        m_defaults.clear();
+        m_attributeNodes.clear();
+        m_needs.clear();
         const DOMNamedNodeMap& attributes = *element.getAttributes();
         for (XMLSize_t i = 0, count = attributes.getLength(); i < count; ++i) {
             const auto* attribute = static_cast<const DOMAttr*>(attributes.item(i));
-            if (!IsGivenAgain(element, *attribute))
-                m_attributes.push_back({attribute, View(attribute->getName()), {}});
-            else if (m_isDocument)
-                m_defaults.push_back(attribute);
+            const bool isWritten = !isGivenAgain(given, *attribute);
+            // An element alone gets no defaults back. Xerces gives an element a copy of each prefixed default
+            // in the namespace of xml, which no text can hold and which it gives again.
+            if (!isWritten && (!m_isDocument || IsXercesCopy(*attribute)))
+                continue;
+            TagAttribute& tagged = m_attributes.emplace_back(NameOf(*attribute), View(attribute->getValue()));
+            tagged.isWritten = isWritten;
+            m_attributeNodes.push_back(attribute);
+            if (!tagged.isWritten && !tagged.name.isLevel1() && !tagged.name.prefix.empty()
+                && !IsDeclaration(tagged.name.name))
+                m_needs.push_back({tagged.name.prefix, tagged.name.uri});
+            if (defaults && !tagged.name.isLevel1() && !tagged.name.uri.empty())
+                tagged.preferred = preferredPrefix(*defaults, tagged.name.localName);
         }
-        m_scope.open();
-        bindNames(element);
+        for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling()) {
+            if (child->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE)
+                NeedsOf(*child, m_needs);
+        }
+        if (!m_hasNamespaces)
+            m_namespaces.openAsTheyStand(m_attributes);
+        else if (!m_namespaces.open(name, m_attributes, m_needs))
+            throw Unwritable();
+        checkStartTag(name, defaults);
 
         put(u"<", element.getNodeName(), u"");
-        declareFor(element);
-        for (const auto& [attribute, name, prefix] : m_attributes) {
-            declareFor(*attribute);
-            if (IsDeclaration(name))
-                continue;
+        for (const Namespaces::Item& item : m_namespaces.items()) {
             m_text.push_back(u' ');
-            if (prefix.empty())
-                m_text.append(name);
-            else
-                m_text.append(prefix).append(1, u':').append(View(attribute->getLocalName()));
-            m_text.append(u"=\"");
-            for (const DOMNode* part = attribute->getFirstChild(); part; part = part->getNextSibling()) {
-                if (part->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE)
-                    reference(*part);
-                else
-                    textRun(*part, Place::AttributeValue);
+            if (!item.attribute) {
+                m_text.append(u"xmlns");
+                if (!item.prefix.empty())
+                    m_text.append(1, u':').append(item.prefix);
+                m_text.append(u"=\"");
+                escaped(item.uri, Place::AttributeValue);
+                m_text.push_back(u'"');
+                continue;
             }
+            const Name& written = item.attribute->name;
+            if (item.prefix.empty())
+                m_text.append(written.name);
+            else
+                m_text.append(item.prefix).append(1, u':').append(written.localName);
+            m_text.append(u"=\"");
+            const DOMAttr* attribute = m_attributeNodes[item.attribute - m_attributes.data()];
+            for (const DOMNode* part = attribute->getFirstChild(); part; part = part->getNextSibling()) {
+                if (part->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE) {
+                    endTextRun();
+                    valueReference(*part);
+                } else {
+                    escapedText(View(part->getNodeValue()), Place::AttributeValue);
+                }
+            }
+            endTextRun();
             m_text.push_back(u'"');
         }
         if (element.getFirstChild())
             m_text.push_back(u'>');
     }
 
-    // Binds the prefixes that the element's names need, after those that it declares itself. A declaration
-    // that contradicts a node's own namespace gives way to it; an attribute whose prefix is taken, reserved
-    // for another namespace, or that has none, gets another: "xml" for its own namespace.
-    void bindNames(const DOMElement& element)
+    // Whether the document type gives the element this attribute again, as a default of the same value.
+    // Xerces leaves a default unspecified when a script edits its text or the element's name.
+    static bool isGivenAgain(const DOMNamedNodeMap* defaults, const DOMAttr& attribute)
     {
-        for (const Attribute& declaration : m_attributes) {
-            if (IsDeclaration(declaration.name))
-                declare(*declaration.node, declaration.node);
-        }
-        // A default declaration binds its prefix unwritten.
-        for (const DOMAttr* given : m_defaults) {
-            if (IsDeclaration(View(given->getName())))
-                declare(*given, nullptr);
-        }
-
-        // A name of the kind that knows no namespaces leaves the default where declarations of its own kind
-        // have put it, and is taken out of one that a namespaced name has fixed.
-        if (element.getLocalName())
-            bind(View(element.getPrefix()), View(element.getNamespaceURI()), element);
-        else if (!m_scope.here(u"") && m_scope.find(u"")->isFixed)
-            bind(u"", u"", element);
-
-        for (Attribute& named : m_attributes) {
-            const std::u16string_view uri = View(named.node->getNamespaceURI());
-            if (uri.empty() || IsDeclaration(named.name))
-                continue;
-            std::u16string_view prefix = View(named.node->getPrefix());
-            // A default of the document type with this namespace and local name would come back beside it
-            // under another prefix.
-            if (const DOMNode* declared = defaultNamed(element, *named.node))
-                prefix = named.prefix = View(declared->getPrefix());
-            const Scope::Binding* taken = m_scope.here(prefix);
-            if (prefix.empty() || (taken && taken->isFixed && taken->uri != uri) || IsReserved(prefix, uri)
-                || isWrittenAs(prefix, View(named.node->getLocalName()))) {
-                const std::u16string_view* bound = m_scope.prefixOf(uri);
-                prefix = named.prefix = bound ? *bound : madePrefix();
-            }
-            bind(prefix, uri, *named.node);
-        }
-
-        // Any other default needs its prefix bound. Where a script has taken its declaration away, the
-        // element declares it.
-        for (const DOMAttr* given : m_defaults) {
-            const std::u16string_view prefix = View(given->getPrefix());
-            if (given->getLocalName() && !prefix.empty() && !IsDeclaration(View(given->getName()))
-                && !m_scope.find(prefix))
-                bind(prefix, View(given->getNamespaceURI()), element);
-        }
+        const DOMNode* given =
+            defaults && !attribute.getSpecified() ? defaults->getNamedItem(attribute.getName()) : nullptr;
+        return given && XMLString::equals(given->getNodeValue(), attribute.getValue());
     }
 
-    const DOMNode* defaultNamed(const DOMElement& element, const DOMAttr& attribute) const
+    // The prefix of a default with this local name: written under another, the attribute would come back
+    // beside the default.
+    static std::u16string_view preferredPrefix(const DOMNamedNodeMap& defaults, std::u16string_view localName)
     {
-        const DOMAttrMapImpl* defaults = static_cast<const DOMElementImpl&>(element).getDefaultAttributes();
-        if (!defaults || !m_isDocument)
-            return nullptr;
-        return defaults->getNamedItemNS(attribute.getNamespaceURI(), attribute.getLocalName());
-    }
-
-    void declare(const DOMAttr& declaration, const DOMNode* writtenBefore)
-    {
-        const std::u16string_view name = View(declaration.getName());
-        const std::u16string_view prefix = name.substr(std::min<std::size_t>(name.size(), 6));
-        if (!m_scope.here(prefix))
-            m_scope.add({prefix, View(declaration.getValue()), writtenBefore, false});
-    }
-
-    // Fixes the prefix for this element. Its declaration goes just before the first node that needs it.
-    void bind(std::u16string_view prefix, std::u16string_view uri, const DOMNode& node)
-    {
-        if (Scope::Binding* declared = m_scope.here(prefix)) {
-            if (!declared->isFixed)
-                declared->writtenBefore = &node;
-            declared->uri = uri;
-            declared->isFixed = true;
-            return;
+        for (XMLSize_t i = 0, count = defaults.getLength(); i < count; ++i) {
+            const std::u16string_view name = View(defaults.item(i)->getNodeName());
+            const std::size_t colon = name.find(u':');
+            if (colon != name.npos && name.substr(colon + 1) == localName && !IsDeclaration(name))
+                return name.substr(0, colon);
         }
-        // A default namespace that an element declares for no name of its own has always been declared
-        // again by each descendant in it.
-        const Scope::Binding* bound = m_scope.find(prefix);
-        const bool isDeclared = bound && bound->uri == uri && (bound->isFixed || !prefix.empty());
-        m_scope.add({prefix, uri, isDeclared ? nullptr : &node, true});
+        return {};
     }
 
-    // Whether an attribute without a namespace is written with this name, which only its own may have.
-    bool isWrittenAs(std::u16string_view prefix, std::u16string_view localName) const
+    // Reads the start tag as a reader would, from the items that it writes alone, and throws unless that
+    // gives the element its name and the attributes that it has: each once, in its namespace, with its value.
+    void checkStartTag(const Name& name, const DOMNamedNodeMap* defaults)
     {
-        return std::ranges::any_of(m_attributes, [&](const Attribute& other) {
-            const std::u16string_view name = other.name;
-            return !other.node->getNamespaceURI() && name.size() == prefix.size() + 1 + localName.size()
-                   && name.starts_with(prefix) && name[prefix.size()] == u':' && name.ends_with(localName);
-        });
-    }
-
-    // "ns1", "ns2" and so on: the first that is free.
-    std::u16string_view madePrefix()
-    {
-        std::u16string prefix;
-        for (unsigned n = 1; prefix.empty() || m_scope.find(prefix); ++n) {
-            prefix = u"ns";
-            for (const char digit : std::to_string(n))
-                prefix.push_back(digit);
-        }
-        return m_madePrefixes.emplace_back(std::move(prefix));
-    }
-
-    // Writes the declarations that come just before the node.
-    void declareFor(const DOMNode& node)
-    {
-        for (const Scope::Binding& binding : m_scope.here()) {
-            if (binding.writtenBefore != &node)
-                continue;
-            if (IsReserved(binding.prefix, binding.uri)
-                || (binding.uri.empty() && !binding.prefix.empty() && !m_isXml11))
+        const std::span<const Namespaces::Item> items = m_namespaces.items();
+        m_written.clear();
+        m_bound.clear();
+        const auto bind = [&](std::u16string_view prefix, std::u16string_view uri) {
+            if (!m_hasNamespaces)
+                return;
+            if (IsReserved(prefix, uri) || (uri.empty() && !prefix.empty() && !m_isXml11))
                 throw Unwritable(); // only XML 1.1 can undeclare a prefix
-            m_text.append(u" xmlns");
-            if (!binding.prefix.empty())
-                m_text.append(1, u':').append(binding.prefix);
-            m_text.append(u"=\"");
-            escaped(binding.uri, Place::AttributeValue);
-            m_text.push_back(u'"');
+            m_bound.push_back({prefix, uri});
+        };
+        for (const Namespaces::Item& item : items) {
+            if (!item.attribute) {
+                bind(item.prefix, item.uri);
+                m_written.push_back(item.prefix.empty() ? Split(u"xmlns")
+                                                        : QualifiedName{u"xmlns", item.prefix});
+            } else {
+                m_written.push_back(item.prefix.empty()
+                                        ? Split(item.attribute->name.name)
+                                        : QualifiedName{item.prefix, item.attribute->name.localName});
+            }
         }
+        std::ranges::sort(m_written);
+        const auto isWritten = [&](const QualifiedName& qualified) {
+            return std::ranges::binary_search(m_written, qualified);
+        };
+        // The document type adds its defaults by the name that the element is written with.
+        for (XMLSize_t i = 0, count = defaults ? defaults->getLength() : 0; i < count; ++i) {
+            const DOMNode& given = *defaults->item(i);
+            if (IsDeclaration(View(given.getNodeName())) && !isWritten(Split(View(given.getNodeName()))))
+                bind(DeclaredPrefix(View(given.getNodeName())), View(given.getNodeValue()));
+        }
+        const auto resolve = [&](std::u16string_view prefix) -> const std::u16string_view* {
+            for (auto binding = m_bound.rbegin(); binding != m_bound.rend(); ++binding) {
+                if (binding->prefix == prefix)
+                    return &binding->uri;
+            }
+            return m_namespaces.findOutside(prefix);
+        };
+        // Without namespaces a name is read as it stands, and so is one of DOM Level 1 whose prefix is bound
+        // to nothing.
+        const auto read = [&](std::u16string_view qualified, std::u16string_view value, bool mayStand) {
+            const auto [prefix, localName] = Split(qualified);
+            if (prefix.empty() && m_hasNamespaces)
+                return ReadAttribute{false, u"", localName, value}; // the default namespace is for elements
+            const std::u16string_view* uri = m_hasNamespaces ? resolve(prefix) : nullptr;
+            if (m_hasNamespaces && !uri && !mayStand)
+                throw Unwritable();
+            return uri ? ReadAttribute{false, *uri, localName, value}
+                       : ReadAttribute{true, prefix, localName, value};
+        };
+
+        if (!name.isLevel1() && m_hasNamespaces) {
+            const std::u16string_view* uri = resolve(name.prefix);
+            if (!uri || *uri != name.uri)
+                throw Unwritable();
+        }
+        m_read.clear();
+        for (const Namespaces::Item& item : items) {
+            if (!item.attribute && !m_hasNamespaces) {
+                const auto [prefix, localName] =
+                    item.prefix.empty() ? Split(u"xmlns") : QualifiedName{u"xmlns", item.prefix};
+                m_read.push_back({true, prefix, localName, item.uri});
+            } else if (item.attribute) {
+                const TagAttribute& attribute = *item.attribute;
+                m_read.push_back(
+                    item.prefix.empty()
+                        ? read(attribute.name.name, attribute.value, attribute.name.isLevel1())
+                        : ReadAttribute{false, item.uri, attribute.name.localName, attribute.value});
+            }
+        }
+        for (XMLSize_t i = 0, count = defaults ? defaults->getLength() : 0; i < count; ++i) {
+            const DOMNode& given = *defaults->item(i);
+            const std::u16string_view qualified = View(given.getNodeName());
+            if ((!IsDeclaration(qualified) || !m_hasNamespaces) && given.getNodeValue()
+                && !isWritten(Split(qualified)))
+                m_read.push_back(read(qualified, View(given.getNodeValue()), false));
+        }
+        m_wanted.clear();
+        for (const TagAttribute& attribute : m_attributes) {
+            const Name& own = attribute.name;
+            if (!IsDeclaration(own.name) || !m_hasNamespaces) {
+                m_wanted.push_back(own.isLevel1() || !m_hasNamespaces
+                                       ? read(own.name, attribute.value, true)
+                                       : ReadAttribute{false, own.uri, own.localName, attribute.value});
+            }
+        }
+        std::ranges::sort(m_read);
+        std::ranges::sort(m_wanted);
+        const auto sameName = [](const ReadAttribute& a, const ReadAttribute& b) {
+            return a.isAsItStands == b.isAsItStands && a.uri == b.uri && a.name == b.name;
+        };
+        if (m_read != m_wanted || std::ranges::adjacent_find(m_read, sameName) != m_read.end())
+            throw Unwritable();
     }
 
     void escaped(std::u16string_view text, Place place)
@@ -463,19 +600,19 @@ private:
     std::u16string& m_text;
     bool m_isXml11;
     const DOMNode* m_root = nullptr;
-    bool m_isDocument = false; // and so has the document type that gives its defaults
-    Scope m_scope;
-    std::size_t m_joinedTexts = 0; // that follow, and have been written with the last text
-    // The attributes that the element being written writes, with the prefix chosen for any of them.
-    struct Attribute {
-        const DOMAttr* node;
-        std::u16string_view name;
-        std::u16string_view prefix;
-    };
-    std::vector<Attribute> m_attributes;
-    std::vector<const DOMAttr*>
-        m_defaults; // in a document, those that are not written, as it gives them again
-    std::deque<std::u16string> m_madePrefixes;
+    bool m_isDocument = false;
+    bool m_hasNamespaces = false;
+    char16_t m_half = 0; // the first half of a character, which the next text completes
+    Namespaces m_namespaces;
+    // For the element being written
+    std::vector<TagAttribute> m_attributes;
+    std::vector<const DOMAttr*> m_attributeNodes; // of each of those
+    std::vector<Binding> m_needs;
+    std::vector<Binding> m_bound;
+    std::vector<QualifiedName> m_written;
+    std::vector<ReadAttribute> m_read;
+    std::vector<ReadAttribute> m_wanted;
+    std::u16string m_value; // of a reference in a value
 };
 
 // Collects the output of Xerces's serializer, which still writes the nodes that an element cannot hold.

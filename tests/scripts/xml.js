@@ -170,8 +170,8 @@ check([
 
 // Nor can a document hold text outside its element or declare its type after it. A reference in a value must
 // be to an entity of text alone inside the document, which the document has read.
-const referredInValue = (text, name) => {
-    const d = parse(text);
+const referredInValue = (text, name, features) => {
+    const d = parse(text, features);
     const k = d.createAttribute('k');
     k.appendChild(d.createEntityReference(name));
     d.documentElement.setAttributeNode(k);
@@ -188,6 +188,42 @@ check([
 ].map(steps => [() => steps().xml, undefined, steps]));
 check([
     [() => readsBack(referredInValue('<!DOCTYPE a [<!ENTITY t "text">]><a>&t;</a>', 't')), 'the same'],
+]);
+
+// Where XML cannot hold what the tree holds, undefined; where another prefix would do, another prefix.
+const edited = (text, edit, features) => {
+    const d = parse(text, features);
+    edit(d.documentElement, d);
+    return d;
+};
+check([
+    // two attributes of one namespace and local name
+    [() => edited('<r xmlns:a="urn:a" a:k="1"/>', (r, d) => r.setAttributeNode(d.createAttributeNS('urn:a', 'b:k'))).xml,
+     undefined],
+    [() => edited('<r/>', r => { r.setAttributeNS('u', 'a', '1'); r.setAttribute('ns1:a', '2'); }).documentElement.xml,
+     '<r xmlns:ns2="u" ns2:a="1" ns1:a="2"/>'],
+    // a target with a colon, where names have namespaces; a document without its element
+    [() => edited('<r/>', (r, d) => r.appendChild(d.createProcessingInstruction('p:t', 'd'))).xml, undefined],
+    [() => readsBack(edited('<r/>', (r, d) => r.appendChild(d.createProcessingInstruction('p:t', 'd')),
+        {namespaces: false}), {namespaces: false}), 'the same'],
+    [() => edited('<!--c--><r/>', (r, d) => d.removeChild(r)).xml, undefined],
+    // The document type gives by the name that the element is written with: no text can leave out its default.
+    [() => edited('<!DOCTYPE r [<!ATTLIST r k CDATA "d">]><r/>', (r, d) => {
+        r.removeAttributeNode(r.setAttributeNode(d.createAttributeNS('urn:m', 'k')) && r.getAttributeNodeNS('urn:m', 'k'));
+    }).xml, undefined],
+    [() => edited('<!DOCTYPE r [<!ATTLIST p:c k CDATA "d">]><r xmlns:p="u"><c xmlns="u"/></r>',
+        r => r.firstChild.setPrefix('p')).xml, undefined],
+    // An entity's nodes took the namespaces where it was referred to: the element declares them again.
+    [() => readsBack(edited('<!DOCTYPE s [<!ENTITY pq "<p:w/>">]><s xmlns:p="urn:s">&pq;</s>',
+        r => r.removeAttribute('xmlns:p'))), 'the same'],
+    // In a value, what the entity reads as, all the way down; in content, an entity that no node shows.
+    [() => referredInValue('<!DOCTYPE a [<!ENTITY ext SYSTEM "ext.txt"><!ENTITY e "a&ext;b">]><a>&e;</a>', 'e', GO_ON).xml,
+     undefined],
+    [() => referredInValue('<!DOCTYPE a [<!ENTITY t "x&#10;y">]><a>&t;</a>', 't').xml, undefined],
+    [() => readsBack(referredInValue('<!DOCTYPE a [<!ENTITY t "x&#38;#10;y"><!ENTITY u "&#38;#60;&t;">]><a>&u;</a>', 'u')),
+     'the same'],
+    [() => edited('<!DOCTYPE a [<!ENTITY e "<b>"><!ENTITY f "&lt;b>">]><a/>',
+        (a, d) => a.appendChild(d.createEntityReference('e'))).xml, undefined],
 ]);
 
 // Text that would become markup, or change as it is read, cannot be written.
@@ -260,7 +296,8 @@ check([
 const DECLARATION = '<?xml version="1.0" encoding="UTF-16" standalone="no" ?>';
 check([
     [() => parse('<p:r xmlns:p="u" xmlns="d" k="1"><c><e/></c><p:d xmlns:p="v"/></p:r>').xml,
-     DECLARATION + '<p:r xmlns:p="u" k="1" xmlns="d"><c xmlns="d"><e/></c><p:d xmlns:p="v"/></p:r>'],
+     DECLARATION + '<p:r xmlns:p="u" k="1" xmlns="d"><c><e/></c><p:d xmlns:p="v"/></p:r>'],
+    [() => root('<x:a xmlns:x="v" xmlns="u"><b/></x:a>').xml, '<x:a xmlns:x="v" xmlns="u"><b/></x:a>'],
     [() => root('<r xmlns:p="u" p:k="1" b="2" xmlns="d" a="3"><x:s xmlns:x="w" xmlns:y="v" y:k=""/></r>').xml,
      '<r xmlns="d" a="3" b="2" xmlns:p="u" p:k="1"><x:s xmlns:x="w" xmlns:y="v" y:k=""/></r>'],
     [() => parse(`<?xml version="1.0" standalone="yes"?><!DOCTYPE a [

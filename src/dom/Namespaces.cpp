@@ -1,0 +1,255 @@
+#include "Namespaces.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
+constexpr std::u16string_view kXmlnsNamespace = u"http://www.w3.org/2000/xmlns/";
+
+} // namespace
+
+bool IsReserved(std::u16string_view prefix, std::u16string_view uri)
+{
+    return prefix == u"xmlns" || uri == kXmlnsNamespace || (prefix == u"xml") != (uri == kXmlNamespace);
+}
+
+bool IsDeclaration(std::u16string_view name)
+{
+    return name.starts_with(u"xmlns") && (name.size() == 5 || name[5] == u':');
+}
+
+std::u16string_view DeclaredPrefix(std::u16string_view name)
+{
+    return name.substr(std::min<std::size_t>(name.size(), 6));
+}
+
+Namespaces::Namespaces()
+{
+    add({u"xml", kXmlNamespace}).isDeclared = true;
+    m_levels.push_back({0, 1});
+}
+
+const std::u16string_view* Namespaces::lookUp(std::u16string_view prefix, bool isOutside) const
+{
+    static constexpr std::u16string_view kNoNamespace;
+    const auto found = m_inForce.find(prefix);
+    std::size_t entry = found == m_inForce.end() ? kNone : found->second;
+    while (isOutside && entry != kNone && entry >= m_levels.back().start)
+        entry = m_entries[entry].shadowed;
+    if (entry != kNone)
+        return &m_entries[entry].binding.uri;
+    return prefix.empty() ? &kNoNamespace : nullptr;
+}
+
+Namespaces::Entry* Namespaces::here(std::u16string_view prefix)
+{
+    const auto found = m_inForce.find(prefix);
+    return found != m_inForce.end() && found->second >= m_levels.back().start ? &m_entries[found->second]
+                                                                              : nullptr;
+}
+
+Namespaces::Entry& Namespaces::add(Binding binding)
+{
+    const std::size_t index = m_entries.size();
+    auto [prefix, isNew] = m_inForce.try_emplace(binding.prefix, index);
+    auto [uri, isNewUri] = m_lastOfUri.try_emplace(binding.uri, index);
+    m_entries.push_back({binding, isNew ? kNone : prefix->second, isNewUri ? kNone : uri->second, nullptr});
+    prefix->second = uri->second = index;
+    return m_entries.back();
+}
+
+// Fixes a binding for the element, unless another name on it needs the prefix for another namespace.
+void Namespaces::need(Binding binding)
+{
+    Entry* entry = here(binding.prefix);
+    if (!entry)
+        entry = &add(binding);
+    else if (entry->binding.uri != binding.uri)
+        return; // declarations come after the needs, so this is another need
+    entry->isNeeded = true;
+}
+
+bool Namespaces::open(const Name& element, std::span<const TagAttribute> attributes,
+                      std::span<const Binding> needs)
+{
+    m_levels.push_back({m_entries.size(), m_levels.back().nextMade});
+    m_items.clear();
+    m_chosen.assign(attributes.size(), {});
+    m_level1Names.clear();
+    for (const TagAttribute& attribute : attributes) {
+        const std::u16string_view name = attribute.name.name;
+        if (const std::size_t colon = name.find(u':'); attribute.name.isLevel1() && colon != name.npos)
+            m_level1Names.emplace(name.substr(colon + 1), name.substr(0, colon));
+    }
+
+    // The element's own name, and what else must hold on it. A conflict among these shows in the text, where
+    // the start tag is checked.
+    if (!element.isLevel1())
+        need({element.prefix, element.uri});
+    for (const Binding& binding : needs)
+        need(binding);
+    // A name of DOM Level 1 is in no namespace, unless a declaration of its own kind has put it in one: it is
+    // taken out of a default that a name in a namespace needed.
+    if (element.isLevel1() && !here(u"")) {
+        const auto found = m_inForce.find(u"");
+        const bool isDeclaredHere = std::ranges::any_of(
+            attributes, [](const TagAttribute& attribute) { return attribute.name.name == u"xmlns"; });
+        if (!isDeclaredHere && found != m_inForce.end() && m_entries[found->second].isNeeded)
+            need({u"", u""});
+    }
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        if (!IsDeclaration(attributes[i].name.name) && !attributes[i].name.uri.empty()
+            && !bindAttribute(attributes[i], i))
+            return false;
+    }
+    for (const TagAttribute& attribute : attributes) {
+        if (IsDeclaration(attribute.name.name))
+            declare(attribute);
+    }
+
+    // Each declaration goes just before the first name that needs it; one that none needs stays in its place.
+    if (const Entry* own = here(element.isLevel1() ? u"" : element.prefix); own && own->isNeeded)
+        writeDeclaration(own->binding.prefix);
+    for (const Binding& binding : needs)
+        writeDeclaration(binding.prefix);
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        const TagAttribute& attribute = attributes[i];
+        const std::u16string_view name = attribute.name.name;
+        if (IsDeclaration(name)) {
+            const Entry* entry = here(DeclaredPrefix(name));
+            if (entry && entry->source == &attribute)
+                writeDeclaration(DeclaredPrefix(name));
+        } else if (attribute.isWritten) {
+            if (!attribute.name.uri.empty())
+                writeDeclaration(m_chosen[i]);
+            m_items.push_back({&attribute, m_chosen[i], attribute.name.uri});
+        }
+    }
+    return true;
+}
+
+void Namespaces::openAsTheyStand(std::span<const TagAttribute> attributes)
+{
+    m_levels.push_back({m_entries.size(), m_levels.back().nextMade});
+    m_items.clear();
+    for (const TagAttribute& attribute : attributes) {
+        if (attribute.isWritten)
+            m_items.push_back({&attribute, u"", attribute.name.uri});
+    }
+}
+
+void Namespaces::close()
+{
+    for (std::size_t start = m_levels.back().start; m_entries.size() > start; m_entries.pop_back()) {
+        const Entry& entry = m_entries.back();
+        if (entry.shadowed == kNone)
+            m_inForce.erase(entry.binding.prefix);
+        else
+            m_inForce[entry.binding.prefix] = entry.shadowed;
+        if (entry.sameUri == kNone)
+            m_lastOfUri.erase(entry.binding.uri);
+        else
+            m_lastOfUri[entry.binding.uri] = entry.sameUri;
+    }
+    m_levels.pop_back();
+}
+
+// Its own prefix if it is free, or else one that a default of the document type gives it, one bound to its
+// namespace, or a new one.
+bool Namespaces::bindAttribute(const TagAttribute& attribute, std::size_t index)
+{
+    const std::u16string_view uri = attribute.name.uri;
+    std::u16string_view prefix = attribute.preferred;
+    if (!fits(prefix, attribute))
+        prefix = attribute.name.prefix;
+    if (!fits(prefix, attribute))
+        prefix = boundPrefix(uri);
+    if (!fits(prefix, attribute))
+        prefix = madePrefix(attribute);
+    if (prefix.empty())
+        return false;
+    m_chosen[index] = prefix;
+    need({prefix, uri});
+    return true;
+}
+
+// Whether the attribute can be written with the prefix: another name does not need it for another namespace,
+// XML allows it, and no name of DOM Level 1 is written so.
+bool Namespaces::fits(std::u16string_view prefix, const TagAttribute& attribute) const
+{
+    const std::u16string_view uri = attribute.name.uri;
+    if (prefix.empty() || IsReserved(prefix, uri))
+        return false;
+    const auto found = m_inForce.find(prefix);
+    if (found != m_inForce.end() && found->second >= m_levels.back().start
+        && m_entries[found->second].binding.uri != uri)
+        return false;
+    const auto [first, last] = m_level1Names.equal_range(attribute.name.localName);
+    return std::none_of(first, last, [&](const auto& written) { return written.second == prefix; });
+}
+
+// A prefix in force for the namespace, or "".
+std::u16string_view Namespaces::boundPrefix(std::u16string_view uri) const
+{
+    const auto found = m_lastOfUri.find(uri);
+    for (std::size_t entry = found == m_lastOfUri.end() ? kNone : found->second; entry != kNone;
+         entry = m_entries[entry].sameUri) {
+        const std::u16string_view prefix = m_entries[entry].binding.prefix;
+        if (!prefix.empty() && m_inForce.at(prefix) == entry)
+            return prefix;
+    }
+    return {};
+}
+
+// "ns1", "ns2" and so on: the first that is bound to nothing. The count goes on from the element's ancestors,
+// so that finding one takes constant time.
+std::u16string_view Namespaces::madePrefix(const TagAttribute& attribute)
+{
+    if (attribute.name.uri == kXmlNamespace || attribute.name.uri == kXmlnsNamespace)
+        return {};
+    std::u16string prefix;
+    do {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, m_levels.back().nextMade++).ptr;
+        prefix.assign(u"ns");
+        prefix.append(digits, end);
+    } while (lookUp(prefix, false) || !fits(prefix, attribute));
+    return m_madePrefixes.emplace_back(std::move(prefix));
+}
+
+// A declaration binds its prefix unless a name needs that for another namespace, or another declaration of
+// the element binds it already. One that the document type gives again binds it all the same, so a name that
+// needs another namespace declares that in the text.
+void Namespaces::declare(const TagAttribute& declaration)
+{
+    const std::u16string_view prefix = DeclaredPrefix(declaration.name.name);
+    Entry* entry = here(prefix);
+    if (!entry)
+        entry = &add({prefix, declaration.value});
+    else if (entry->isDeclared)
+        return;
+    else if (entry->binding.uri != declaration.value) {
+        entry->isGivenOtherwise = !declaration.isWritten;
+        return;
+    }
+    entry->isDeclared = true;
+    if (declaration.isWritten)
+        entry->source = &declaration;
+    else
+        entry->isWritten = true; // by the document type
+}
+
+// Writes the declaration of a binding of the element, once, unless the same binding is in force outside it.
+void Namespaces::writeDeclaration(std::u16string_view prefix)
+{
+    Entry* entry = here(prefix);
+    if (!entry || entry->isWritten)
+        return;
+    entry->isWritten = true;
+    const std::u16string_view* outside = findOutside(prefix);
+    if (!entry->source && !entry->isGivenOtherwise && outside && *outside == entry->binding.uri)
+        return;
+    m_items.push_back({nullptr, prefix, entry->binding.uri});
+}
