@@ -1,15 +1,16 @@
 // xmlhost fuzz.js SEED CALLS [texts]: calls every member of the XML classes at random, rightly and wrongly. It
 // also parses what `xml` gives for a document or an element, and compares the two trees. With "texts", it writes
-// each such text on stdout, for expat.py to read as well.
+// each such text on stdout, for expat.py to read as well. "cases" checks the `xml` of the trees that once fooled
+// the comparison instead.
 //
 // Xerces recycles nodes inside its own pool, where no sanitizer sees it, so the objects that are held are
 // checked as well. A script cannot ask whether two objects wrap one node: it compares their looks.
 'use strict';
 
-const [seed, callCount] = scriptArgs.map(Number), emitsTexts = scriptArgs[2] === 'texts';
-if (!(seed >= 0 && callCount > 0) || scriptArgs.length > 2 + emitsTexts)
-    throw new Error('usage: xmlhost fuzz.js SEED CALLS [texts]');
-print(`seed ${seed}`);
+const isCases = scriptArgs[0] === 'cases', emitsTexts = scriptArgs.at(-1) === 'texts';
+const [seed, callCount] = isCases ? [0, 0] : scriptArgs.map(Number);
+if (!(isCases || seed >= 0 && callCount > 0) || scriptArgs.length > (isCases ? 1 : 2) + emitsTexts)
+    throw new Error('usage: xmlhost fuzz.js SEED CALLS [texts], or fuzz.js cases [texts]');
 
 let state = seed;
 function random() {
@@ -275,9 +276,11 @@ const declares = node => /^xmlns(:|$)/.test(node.nodeName);
 // stands for the default, in whatever namespace its prefix names where it is read.
 const isCopy = attribute => attribute.namespaceURI === XML && attribute.prefix !== 'xml' && !attribute.getSpecified();
 const doctypeOf = doc => doc && itemsOf(doc.childNodes).find(child => child.nodeType === 10);
+// They read no external subset, as they know no place to find it.
 const readers = [false, true].map(namespaces => {
     const parser = new XMLParserObject();
     parser.setFeature('namespaces', namespaces);
+    parser.setFeature('http://apache.org/xml/features/nonvalidating/load-external-dtd', false);
     return parser;
 });
 
@@ -590,11 +593,11 @@ function checkMarkup(node, namespaces) {
     if (xml !== undefined) {
         const doctype = isDocument ? null : doctypeOf(doc);
         const text = doctype ? `<!DOCTYPE ${doctype.nodeName} [${doctype.getInternalSubset() ?? ''}]>${xml}` : xml;
-        checkReading(text, nodes, readingOf(doc, namespaces), isDocument);
         if (emitsTexts && namespaces) {
             const tree = describe(nodes, readingOf(doc, true, true));
             print(JSON.stringify({text, tree, whole: isDocument, call: calls}));
         }
+        checkReading(text, nodes, readingOf(doc, namespaces), isDocument);
     }
     const writable = isWritable(node);
     expect((xml !== undefined) === writable, `xml should ${writable ? 'not ' : ''}be undefined:\n${xml}\n`
@@ -712,24 +715,105 @@ function step() {
     hold(result, traceable && chance(0.8) ? {self, args: filter} : undefined, parsedWith.get(self));
 }
 
-try {
-    const parser = new XMLParserObject();
-    while (calls < callCount) {
-        group = pick(groups);
-        if (!heldOf(XMLElementObject) || chance(0.1)) {
-            parser.setFeature('namespaces', chance(0.8));
-            startGroup(parser.parse(pick(TEXTS)), parser.getFeature('namespaces'));
+// Trees whose `xml` did not read back as they are, each made by a call on the document that the text parses into
+// (by a parser with namespaces unless it says "without", which opens files in this folder), which gives the node
+// to check. Each failed on the writer of its time, and was caught by this comparison.
+const CASES = [
+    ['an empty system id of an entity', '<!DOCTYPE d [<!ENTITY e SYSTEM "">]><d/>', doc => doc],
+    ['an empty system id of a document type', '<!DOCTYPE d SYSTEM ""><d/>', doc => doc],
+    ['a comment in the internal subset', '<!DOCTYPE d [<!--c-->]><d/>', doc => doc],
+    ['an attribute set by a node of another prefix', '<r xmlns:a="urn:a" a:k="1"/>', doc => {
+        doc.documentElement.setAttributeNode(doc.createAttributeNS('urn:a', 'b:k'));
+        return doc;
+    }],
+    ['an attribute named as the prefix that another is given', '<r/>', doc => {
+        doc.documentElement.setAttributeNS('u', 'a', '1');
+        doc.documentElement.setAttribute('ns1:a', '2');
+        return doc;
+    }],
+    ['an instruction whose target has a colon', '<r/>', doc => {
+        doc.documentElement.appendChild(doc.createProcessingInstruction('p:i', 'x'));
+        return doc;
+    }],
+    ['a document without an element', '<!--c--><r/>', doc => {
+        doc.removeChild(doc.documentElement);
+        return doc;
+    }],
+    ['a default that a namespaced attribute of its name took away', '<!DOCTYPE r [<!ATTLIST r k CDATA "d">]><r/>',
+     doc => {
+        const root = doc.documentElement;
+        root.setAttributeNode(doc.createAttributeNS('urn:m', 'k'));
+        root.removeAttributeNode(root.getAttributeNodeNS('urn:m', 'k'));
+        return doc;
+    }],
+    ['an element renamed to a name with a default', '<!DOCTYPE r [<!ATTLIST p:e k CDATA "d">]>'
+     + '<r xmlns:p="urn:p" xmlns:q="urn:p"><q:e/></r>', doc => {
+        doc.documentElement.firstChild.setPrefix('p');
+        return doc;
+    }],
+    ['an entity whose prefix is no longer declared', '<!DOCTYPE s [<!ENTITY pq "<p:w/>">]><s xmlns:p="urn:s">&pq;</s>',
+     doc => {
+        doc.documentElement.removeAttribute('xmlns:p');
+        return doc;
+    }],
+    ['a value that refers to an external entity through another', '<!DOCTYPE r [<!ENTITY ext SYSTEM "ext.txt">'
+     + '<!ENTITY e "a&ext;b">]><r>&e;</r>', doc => {
+        const attribute = doc.createAttribute('k');
+        attribute.appendChild(doc.createEntityReference('e'));
+        doc.documentElement.setAttributeNode(attribute);
+        return doc;
+    }],
+    ['a reference to an entity that was never used', '<!DOCTYPE r [<!ENTITY e "<b>">]><r/>', doc => {
+        doc.documentElement.appendChild(doc.createEntityReference('e'));
+        return doc;
+    }],
+];
+
+function runCases() {
+    const failed = CASES.filter(([name, text, made]) => {
+        const namespaces = !text.startsWith('without ');
+        const parser = new XMLParserObject();
+        parser.setFeature('namespaces', namespaces);
+        parser.setFeature('http://apache.org/xml/features/nonvalidating/load-external-dtd', false);
+        parser.setFeature('http://apache.org/xml/features/disable-default-entity-resolution', false);
+        try {
+            checkMarkup(made(parser.parse(text.replace(/^without /, ''))), namespaces);
+            return false;
+        } catch (error) {
+            print(`${name}: ${error.message}`);
+            return true;
         }
-        for (const end = Math.min(calls + 100, callCount); calls < end;) {
-            step();
-            if (chance(0.3))
-                check(pick(group));
-        }
-        if (chance(0.2))
-            collect();
-    }
-} catch (error) {
-    throw new Error(`seed ${seed}, call ${calls} (${lastCall}): ${error}\n${error.stack}`);
+    });
+    print(`${CASES.length - failed.length} passed, ${failed.length} failed`);
+    expect(failed.length === 0, 'a case failed');
 }
-print(`${calls} calls, of which ${succeeded} succeeded on a live object`);
-expect(calls < 10000 || succeeded > calls / 2, `seed ${seed}: most calls failed`);
+
+function fuzz() {
+    print(`seed ${seed}`);
+    try {
+        const parser = new XMLParserObject();
+        while (calls < callCount) {
+            group = pick(groups);
+            if (!heldOf(XMLElementObject) || chance(0.1)) {
+                parser.setFeature('namespaces', chance(0.8));
+                startGroup(parser.parse(pick(TEXTS)), parser.getFeature('namespaces'));
+            }
+            for (const end = Math.min(calls + 100, callCount); calls < end;) {
+                step();
+                if (chance(0.3))
+                    check(pick(group));
+            }
+            if (chance(0.2))
+                collect();
+        }
+    } catch (error) {
+        throw new Error(`seed ${seed}, call ${calls} (${lastCall}): ${error}\n${error.stack}`);
+    }
+    print(`${calls} calls, of which ${succeeded} succeeded on a live object`);
+    expect(calls < 10000 || succeeded > calls / 2, `seed ${seed}: most calls failed`);
+}
+
+if (isCases)
+    runCases();
+else
+    fuzz();
