@@ -427,10 +427,14 @@ function describeDoctype(doctype, reading) {
     return `<!DOCTYPE ${doctype.nodeName} ${idsOf(doctype)}${subset} [${entities}${notations}]>`;
 }
 
-// Whether `description` is `expected`, where the marks of the latter stand for anything of their kind.
+// A description as a message shows it: print ends at NUL.
+const shown = description => description.replaceAll(ANY_NAMESPACE, '*').replaceAll(ANYTHING, '...');
+
+// Whether `description` is `expected`, where the marks of the latter stand for anything of their kind, and so
+// for the same mark.
 function fits(description, expected) {
     const escaped = expected.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&');
-    const pattern = escaped.replaceAll(ANY_NAMESPACE, '"(?:[^"\\\\]|\\\\.)*"').replaceAll(ANYTHING, '.*');
+    const pattern = escaped.replaceAll(ANY_NAMESPACE, '(?:"(?:[^"\\\\]|\\\\.)*"|\0)').replaceAll(ANYTHING, '.*');
     return new RegExp(`^${pattern}$`, 's').test(description);
 }
 
@@ -601,7 +605,7 @@ function checkMarkup(node, namespaces) {
     }
     const writable = isWritable(node);
     expect((xml !== undefined) === writable, `xml should ${writable ? 'not ' : ''}be undefined:\n${xml}\n`
-                                             + describe(nodes, readingOf(doc, namespaces)));
+                                             + shown(describe(nodes, readingOf(doc, namespaces))));
 }
 
 function checkReading(text, nodes, reading, isDocument) {
@@ -610,10 +614,10 @@ function checkReading(text, nodes, reading, isDocument) {
     try {
         read = readers[Number(reading.namespaces)].parse(text);
     } catch (error) {
-        throw new Error(`xml does not parse: ${error.message}\n${text}\n${expected}`);
+        throw new Error(`xml does not parse: ${error.message}\n${text}\n${shown(expected)}`);
     }
     const found = describe(isDocument ? childrenOf(read) : [read.documentElement], readingOf(read, reading.namespaces));
-    expect(fits(found, expected), `xml reads back as another tree:\n${text}\n${expected}\n${found}`);
+    expect(fits(found, expected), `xml reads back as another tree:\n${text}\n${shown(expected)}\n${found}`);
 }
 
 // What may have happened since an entry was last seen, as counts of calls.
