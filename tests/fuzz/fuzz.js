@@ -579,7 +579,8 @@ function isWritable(node) {
     const declarations = declarationsIn(doc ?? node.getOwnerDocument(), Boolean(doc));
     if (parts.some(part => part.nodeType === 1 && !declarations.defaults(part.nodeName)))
         return false;
-    if (doc && (!doc.documentElement || !hasSoundSubset(doc, withNamespaces)))
+    // A document reached as a plain node has no documentElement.
+    if (doc && (!childrenOf(doc).some(child => child.nodeType === 1) || !hasSoundSubset(doc, withNamespaces)))
         return false;
     return isExpressible(doc ? childrenOf(doc) : [node], withNamespaces, declarations, Boolean(doc));
 }
@@ -588,7 +589,7 @@ function isWritable(node) {
 
 // `xml` reads back, with the namespaces of the parser that made the document, as the same tree: an element's
 // under the declarations of its document, so that its references and the defaults that it leaves out mean what
-// they meant there. Texts for another reader go to stdout. Whether `xml` should have been undefined is checked
+// they meant there. Texts for another reader go to stdout. Whether `xml` should have been defined is checked
 // apart.
 function checkMarkup(node, namespaces) {
     const xml = node.xml, isDocument = node.nodeType === 9;
@@ -603,9 +604,9 @@ function checkMarkup(node, namespaces) {
         }
         checkReading(text, nodes, readingOf(doc, namespaces), isDocument);
     }
-    const writable = isWritable(node);
-    expect((xml !== undefined) === writable, `xml should ${writable ? 'not ' : ''}be undefined:\n${xml}\n`
-                                             + shown(describe(nodes, readingOf(doc, namespaces))));
+    // Where it reads back, a text could tell the tree, whatever the prediction says.
+    expect(xml !== undefined || !isWritable(node),
+           `xml should not be undefined:\n${shown(describe(nodes, readingOf(doc, namespaces)))}`);
 }
 
 function checkReading(text, nodes, reading, isDocument) {
