@@ -1,14 +1,16 @@
-// xmlhost fuzz.js SEED CALLS: calls every member of the XML classes at random, rightly and wrongly. It also
-// parses what `xml` gives for a document or an element, and compares the two trees.
+// xmlhost fuzz.js SEED CALLS [texts]: calls every member of the XML classes at random, rightly and wrongly. It
+// also parses what `xml` gives for a document or an element, and compares the two trees. With "texts", it writes
+// each such text on stdout, for expat.py to read as well. "cases" checks the `xml` of the trees that once fooled
+// the comparison instead.
 //
 // Xerces recycles nodes inside its own pool, where no sanitizer sees it, so the objects that are held are
 // checked as well. A script cannot ask whether two objects wrap one node: it compares their looks.
 'use strict';
 
-const [seed, callCount] = scriptArgs.map(Number);
-if (!(seed >= 0 && callCount > 0))
-    throw new Error('usage: xmlhost fuzz.js SEED CALLS');
-print(`seed ${seed}`);
+const isCases = scriptArgs[0] === 'cases', emitsTexts = scriptArgs.at(-1) === 'texts';
+const [seed, callCount] = isCases ? [0, 0] : scriptArgs.map(Number);
+if (!(isCases || seed >= 0 && callCount > 0) || scriptArgs.length > (isCases ? 1 : 2) + emitsTexts)
+    throw new Error('usage: xmlhost fuzz.js SEED CALLS [texts], or fuzz.js cases [texts]');
 
 let state = seed;
 function random() {
@@ -146,9 +148,13 @@ const groups = [[], [], []];
 const GROUP_SIZE = 80;
 let group;
 
-function hold(object, origin) {
+// Each object held, with the namespaces feature of the parser that made its document, which reads its `xml`.
+const parsedWith = new WeakMap();
+
+function hold(object, origin, namespaces) {
     if (Object(object) !== object || !prototypes.includes(Object.getPrototypeOf(object)))
         return;
+    parsedWith.set(object, namespaces);
     const entry = {object, origin, alive: isAlive(object)};
     if (isNode(object))
         Object.assign(entry, {identity: identity(object), look: look(object)});
@@ -165,14 +171,14 @@ function heldOf(prototype) {
     }
 }
 
-function holdSomeOf(node) {
+function holdSomeOf(node, namespaces) {
     if (chance(0.7))
-        hold(node);
+        hold(node, undefined, namespaces);
     const maps = [node.attributes, node.getEntities?.(), node.getNotations?.()].filter(Boolean);
     for (const collection of [node.childNodes, ...maps]) {
         if (chance(0.1))
-            hold(collection);
-        itemsOf(collection).forEach(holdSomeOf);
+            hold(collection, undefined, namespaces);
+        itemsOf(collection).forEach(item => holdSomeOf(item, namespaces));
     }
 }
 
@@ -182,10 +188,10 @@ function newParser() {
     return parser;
 }
 
-function startGroup(document) {
+function startGroup(document, namespaces) {
     group = groups[below(groups.length)] = [];
-    holdSomeOf(document);
-    [document, document.createDocumentFragment(), newParser()].forEach(object => hold(object));
+    holdSomeOf(document, namespaces);
+    [document, document.createDocumentFragment(), newParser()].forEach(object => hold(object, undefined, namespaces));
 }
 
 // The checks ----------------------------------------------------------------------------------------------
@@ -258,32 +264,200 @@ function checkMap(map) {
 
 // Markup --------------------------------------------------------------------------------------------------
 
-const XMLNS = 'http://www.w3.org/2000/xmlns/', XML = 'http://www.w3.org/XML/1998/namespace', ANY_NAMESPACE = '\0';
+const XMLNS = 'http://www.w3.org/2000/xmlns/', XML = 'http://www.w3.org/XML/1998/namespace';
+// Marks in a description: a namespace, and a part, that the tree does not tell.
+const ANY_NAMESPACE = '\0', ANYTHING = '\x01';
+const quoted = JSON.stringify;
 const localName = node => node.getLocalName() ?? node.nodeName;
-const isDeclaration = node => node.namespaceURI === XMLNS && /^xmlns(:|$)/.test(node.nodeName);
+// With namespaces, a reader takes an attribute of such a name for a declaration, whatever its namespace.
+const declares = node => /^xmlns(:|$)/.test(node.nodeName);
+// Xerces gives an element a copy of each default with a prefix, in the namespace of xml, beside the one in the
+// namespace that its prefix names; and only the copy where nothing names one. No other reader makes it: it
+// stands for the default, in whatever namespace its prefix names where it is read.
+const isCopy = attribute => attribute.namespaceURI === XML && attribute.prefix !== 'xml' && !attribute.getSpecified();
+const doctypeOf = doc => doc && itemsOf(doc.childNodes).find(child => child.nodeType === 10);
+// They read no external subset, as they know no place to find it.
+const readers = [false, true].map(namespaces => {
+    const parser = new XMLParserObject();
+    parser.setFeature('namespaces', namespaces);
+    parser.setFeature('http://apache.org/xml/features/nonvalidating/load-external-dtd', false);
+    return parser;
+});
+
+// Of the attributes that an element of this name has, those whose value a reader takes with its white space
+// collapsed: each that the document type declares of another type than CDATA, as a parse of its internal
+// subset shows.
+const collapsedRead = new Map();
+function collapsedOf(subset, element, names) {
+    const key = [subset, element, ...names].join('\0');
+    if (!collapsedRead.has(key)) {
+        if (collapsedRead.size > 1000)
+            collapsedRead.clear();
+        const pairs = names.map(name => `${name}=" x "`).join(' ');
+        try {
+            const read = readers[0].parse(`<!DOCTYPE ${element} [${subset}]><${element} ${pairs}/>`).documentElement;
+            collapsedRead.set(key, new Set(names.filter(name => read.getAttribute(name) === 'x')));
+        } catch {
+            collapsedRead.set(key, new Set());
+        }
+    }
+    return collapsedRead.get(key);
+}
+
+// How a reader takes the nodes of `doc`: with namespaces or without, and with each reference by its name or, as
+// a reader that keeps no references does, as its entity declares. The entity's own nodes say that, where the
+// document used it.
+function readingOf(doc, namespaces, expands = false) {
+    const doctype = doctypeOf(doc);
+    const subset = doctype?.getInternalSubset() ?? '';
+    return {
+        namespaces, expands, doctype,
+        entity: name => doctype && itemsOf(doctype.getEntities()).find(({nodeName}) => nodeName === name),
+        collapsed: element => doctype ? collapsedOf(subset, element.nodeName,
+                                                    [...new Set(itemsOf(element.attributes).map(a => a.nodeName))])
+                                      : new Set(),
+    };
+}
+
+// The nodes to describe, with each reference that a reader expands replaced by what it holds, or ANYTHING
+// where the document never used its entity. An entity's elements take their namespaces where it is referred to.
+function* contentOf(nodes, reading, inEntity = false, depth = 0) {
+    for (const node of nodes) {
+        if (node.nodeType !== 5 || !reading.expands) {
+            yield {node, inEntity};
+            continue;
+        }
+        const entity = reading.entity(node.nodeName);
+        if (!entity?.firstChild || entity.getSystemId() !== undefined || depth > 20)
+            yield ANYTHING;
+        else
+            yield* contentOf(childrenOf(entity), reading, true, depth + 1);
+    }
+}
+
+// The name of a node as a reader takes it. With namespaces, that is its namespace and local name: the prefix
+// may differ. A name of DOM Level 1 with a colon is written as it stands, so its prefix means what the
+// declarations where it stands say, as does that of an element in an entity or of Xerces's copy of a default;
+// without a colon, an element is in the default namespace there, and an attribute in none.
+function nameOf(node, reading, inEntity) {
+    if (!reading.namespaces)
+        return node.nodeName;
+    if (node.getLocalName() && !inEntity && !isCopy(node))
+        return `{${quoted(node.namespaceURI ?? '')}}${node.getLocalName()}`;
+    const colon = node.nodeName.indexOf(':');
+    const namespace = colon < 0 && node.nodeType === 2 ? quoted('') : ANY_NAMESPACE;
+    return `{${namespace}}${node.nodeName.slice(colon + 1)}`;
+}
+
+// An empty literal is one, but Xerces keeps one of an entity or a notation as none, and gives a document type
+// that has a system id an empty public id.
+function idsOf(node) {
+    const system = node.nodeType === 10 ? node.getSystemId() ?? null : node.getSystemId() || null;
+    return `${quoted(node.getPublicId() || null)} ${quoted(system)}`;
+}
+
+// The nodes as markup tells them, whatever they hold: two trees that a reader cannot tell apart have one
+// description. Attributes are unordered, adjacent texts are one, and what a text cannot tell is marked. The
+// document type is told by its ids, its entities and notations, and (to a reader that keeps them) its internal
+// subset.
+function describe(nodes, reading) {
+    const parts = [];
+    let texts = null; // the text that runs on, in pieces between parts that are not known
+    const endText = () => {
+        if (texts?.length > 1) {
+            const inner = texts.map(text => quoted(text).slice(1, -1)).join(ANYTHING);
+            parts.push(`${texts[0] ? '"' : ''}${inner}${texts.at(-1) ? '"' : ''}`);
+        } else if (texts?.[0]) {
+            parts.push(quoted(texts[0]));
+        }
+        texts = null;
+    };
+    for (const item of contentOf(nodes, reading)) {
+        if (item === ANYTHING || [3, 4].includes(item.node.nodeType)) {
+            texts ??= [''];
+            if (item === ANYTHING)
+                texts.push('');
+            else
+                texts[texts.length - 1] += item.node.nodeValue;
+            continue;
+        }
+        endText();
+        const {node, inEntity} = item;
+        switch (node.nodeType) {
+        case 1: parts.push(describeElement(node, reading, inEntity)); break;
+        case 5: parts.push(`&${node.nodeName};`); break;
+        case 7: parts.push(`<?${node.nodeName} ${quoted(node.nodeValue)}?>`); break;
+        case 8: parts.push(`<!--${quoted(node.nodeValue)}-->`); break;
+        case 10: parts.push(describeDoctype(reading.doctype, reading)); break;
+        default: parts.push(`<${node.nodeType} ${node.nodeName}>`);
+        }
+    }
+    endText();
+    return parts.join('');
+}
+
+// An attribute's value is that of its text and references. Xerces's copy of a default is none beside the
+// default, with namespaces a declaration is no attribute, and a value that a reader collapses is told collapsed.
+function describeElement(element, reading, inEntity) {
+    const attributes = itemsOf(element.attributes), collapsed = reading.collapsed(element);
+    const isDefault = (copy, other) => !isCopy(other) && other.nodeName === copy.nodeName
+                                       && other.nodeValue === copy.nodeValue;
+    const pairs = attributes
+        .filter(attribute => !(reading.namespaces && declares(attribute)))
+        .filter(attribute => !isCopy(attribute) || !attributes.some(other => isDefault(attribute, other)))
+        .map(attribute => {
+            const name = nameOf(attribute, reading, inEntity), value = attribute.nodeValue;
+            const told = collapsed.has(attribute.nodeName) ? value.replace(/ +/g, ' ').trim() : value;
+            // Sorted by what a mark leaves known.
+            return `${name.replace(/^\{.*\}/s, '')}=${quoted(told)}\0 ${name}=${quoted(told)}`;
+        })
+        .sort()
+        .map(pair => pair.slice(pair.indexOf('\0') + 1));
+    return `<${nameOf(element, reading, inEntity)}${pairs.join('')}>${describe(childrenOf(element), reading)}</>`;
+}
+
+// A walk finds a plain node, without the members of a document type.
+function describeDoctype(doctype, reading) {
+    const declared = (map, told) => itemsOf(map).map(told).sort().join('');
+    const entities = declared(doctype.getEntities(), entity => `<!ENTITY ${entity.nodeName} ${idsOf(entity)} `
+                                                              + `${quoted(entity.getNotationName() ?? null)}>`);
+    const notations = declared(doctype.getNotations(),
+                               notation => `<!NOTATION ${notation.nodeName} ${idsOf(notation)}>`);
+    const subset = reading.expands ? '' : ` ${quoted(doctype.getInternalSubset() ?? '')}`;
+    return `<!DOCTYPE ${doctype.nodeName} ${idsOf(doctype)}${subset} [${entities}${notations}]>`;
+}
+
+// A description as a message shows it: print ends at NUL.
+const shown = description => description.replaceAll(ANY_NAMESPACE, '*').replaceAll(ANYTHING, '...');
+
+// Whether `description` is `expected`, where the marks of the latter stand for anything of their kind, and so
+// for the same mark.
+function fits(description, expected) {
+    const escaped = expected.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&');
+    const pattern = escaped.replaceAll(ANY_NAMESPACE, '(?:"(?:[^"\\\\]|\\\\.)*"|\0)').replaceAll(ANYTHING, '.*');
+    return new RegExp(`^${pattern}$`, 's').test(description);
+}
+
+// What can be written ------------------------------------------------------------------------------------
+
 // What no markup can hold: a character that XML does not allow, or half a surrogate pair.
 const UNWRITABLE = new RegExp(['[^\t\n\r -\ud7ff\ue000-\ufffd\ud800-\udfff]', '[\ud800-\udbff](?![\udc00-\udfff])',
                                '(?<![\ud800-\udbff])[\udc00-\udfff]'].join('|'));
 // And what no markup can hold in an instruction (?>, a space at the start of its data, or the target "xml" in
 // any case) or a comment (--, or - at its end), as "name\0value".
 const UNWRITABLE_BY_TYPE = {7: /\?>|\0\s|^xml\0/i, 8: /--|-$/};
-const readers = [false, true].map(namespaces => {
-    const parser = new XMLParserObject();
-    parser.setFeature('namespaces', namespaces);
-    return parser;
-});
+const isDeclaration = node => node.namespaceURI === XMLNS && declares(node);
 
 // Whether markup with namespaces can name the node so. Only an attribute declares a namespace, in the
 // namespace of declarations and in no other, and it cannot declare a prefix for no namespace. Only the
 // namespace of "xml" has that prefix, which an attribute in it is given in any case. A name of DOM
 // Level 1 with a colon, or one that declares, would mean another thing.
 function fitsNamespaces(node) {
-    const declares = /^xmlns(:|$)/.test(node.nodeName);
     if (!node.getLocalName())
-        return !declares && !node.nodeName.includes(':');
-    return declares ? node.nodeType === 2 && isDeclaration(node) && (!node.prefix || node.nodeValue !== '')
-                    : node.namespaceURI !== XMLNS && node.prefix !== 'xmlns'
-                      && (node.nodeType === 2 || (node.prefix === 'xml') === (node.namespaceURI === XML));
+        return !declares(node) && !node.nodeName.includes(':');
+    return declares(node) ? node.nodeType === 2 && isDeclaration(node) && (!node.prefix || node.nodeValue !== '')
+                          : node.namespaceURI !== XMLNS && node.prefix !== 'xmlns'
+                            && (node.nodeType === 2 || (node.prefix === 'xml') === (node.namespaceURI === XML));
 }
 
 // Whether the markup of an attribute's value reads back as the same: a reference in it must be to an entity of
@@ -298,15 +472,10 @@ function isWritableValue(attribute, {entity}) {
            && !(/^xmlns:/.test(attribute.nodeName) && value === '');
 }
 
-// Nodes as markup tells them, as a text, or undefined if no markup can tell them. Adjacent texts are one,
-// attributes are unordered, and a default that the document type gives again is none. With namespaces, a node
-// is named by its namespace and local name, and a declaration is no attribute; an element of DOM Level 1 is in
-// whatever namespace holds where it stands, which ANY_NAMESPACE stands for. A document holds no text or
-// reference, and its type comes before its element.
-function markupOf(nodes, withNamespaces, declarations, isDocument = false, prefixes = []) {
-    const name = node => !withNamespaces ? node.nodeName
-                         : node.getLocalName() ? `{${node.namespaceURI ?? ''}}${localName(node)}`
-                         : `{${node.nodeType === 1 ? ANY_NAMESPACE : ''}}${node.nodeName}`;
+// Whether markup can tell the nodes. With namespaces, each must fit them, and no two attributes of an element
+// may have one name. A document holds no text or reference, and its type comes before its element.
+function isExpressible(nodes, withNamespaces, declarations, isDocument = false, prefixes = []) {
+    const name = node => !withNamespaces ? node.nodeName : `{${node.namespaceURI ?? ''}}${localName(node)}`;
     const writable = (node, value = node.nodeValue ?? '') => (!withNamespaces || fitsNamespaces(node))
         && !UNWRITABLE.test(value) && !UNWRITABLE.test(node.namespaceURI ?? '')
         && !UNWRITABLE_BY_TYPE[node.nodeType]?.test(`${node.nodeName}\0${node.nodeValue}`)
@@ -318,40 +487,26 @@ function markupOf(nodes, withNamespaces, declarations, isDocument = false, prefi
             run += nodes[j].nodeValue;
         return run;
     };
-    const parts = [];
-    let text = null, hasElement = false;
+    let hasElement = false;
     for (const [i, node] of nodes.entries()) {
         hasElement ||= node.nodeType === 1;
         const value = node.nodeType !== 3 ? undefined : nodes[i - 1]?.nodeType === 3 ? '' : textFrom(i);
         const isOutOfPlace = [3, 4, 5].includes(node.nodeType) || node.nodeType === 10 && hasElement;
         if (!writable(node, value) || isDocument && isOutOfPlace)
-            return undefined;
-        if (node.nodeType === 3 || node.nodeType === 4) {
-            text = (text ?? '') + node.nodeValue;
-            continue;
-        }
-        if (text)
-            parts.push(JSON.stringify(text));
-        text = null;
-        // A reference is written by its name, and reads back as its entity declares.
+            return false;
         if (node.nodeType === 5) {
             const entity = declarations.entity(node.nodeName);
             if (!entity || entity.getNotationName() !== undefined)
-                return undefined;
-            parts.push(`&${node.nodeName};`);
-            continue;
+                return false;
         }
-        if (node.nodeType !== 1) {
-            parts.push(`<${node.nodeType} ${node.nodeName} ${JSON.stringify(node.nodeValue)}>`);
+        if (node.nodeType !== 1)
             continue;
-        }
         const all = itemsOf(node.attributes), given = declarations.defaults(node.nodeName);
         const written = all.filter(attribute => attribute.getSpecified()
                                                 || given.get(attribute.nodeName) !== attribute.nodeValue);
-        const attributes = written.filter(attribute => !(withNamespaces && isDeclaration(attribute)));
-        const names = attributes.map(name);
+        const names = written.filter(attribute => !(withNamespaces && isDeclaration(attribute))).map(name);
         if (!written.every(attribute => writable(attribute)) || new Set(names).size < names.length)
-            return undefined;
+            return false;
         // In a document, a default that comes back needs its prefix bound where it stands, and no prefix but
         // "xml" can be bound to the namespace of "xml".
         const bound = new Set([...prefixes, node.prefix, ...all.filter(isDeclaration).map(localName),
@@ -359,22 +514,17 @@ function markupOf(nodes, withNamespaces, declarations, isDocument = false, prefi
         const isUnbound = attribute => !written.includes(attribute) && attribute.prefix && attribute.prefix !== 'xml'
                                        && attribute.namespaceURI === XML && !bound.has(attribute.prefix);
         if (withNamespaces && declarations.isDocument && all.some(isUnbound))
-            return undefined;
-        const inside = markupOf(childrenOf(node), withNamespaces, declarations, false, bound);
-        if (inside === undefined)
-            return undefined;
-        const pairs = attributes.map((attribute, i) => `${names[i]}=${JSON.stringify(attribute.nodeValue)}`);
-        parts.push(`<${name(node)} ${pairs.sort().join(' ')}>${inside}</>`);
+            return false;
+        if (!isExpressible(childrenOf(node), withNamespaces, declarations, false, bound))
+            return false;
     }
-    if (text)
-        parts.push(JSON.stringify(text));
-    return parts.join('');
+    return true;
 }
 
 // A document parsed after a fatal error may keep declarations that cannot be read again, such as an entity
 // that refers to one that was lost. Each of its entities must read in content.
 function hasSoundSubset(doc, withNamespaces) {
-    const doctype = itemsOf(doc.childNodes).find(child => child.nodeType === 10);
+    const doctype = doctypeOf(doc);
     if (!doctype)
         return true;
     const parsed = itemsOf(doctype.getEntities()).filter(entity => entity.getNotationName() === undefined);
@@ -389,11 +539,10 @@ function hasSoundSubset(doc, withNamespaces) {
 
 // What the document type of `doc` declares, as markup reads it: the entity of a name, and the defaults that it
 // gives an element of a name, as a map from names of attributes to values (null if its declarations cannot be
-// read again). Markup of an element alone declares no entity, and gives no default again. A document may be a
-// plain node, without getDoctype().
+// read again). Markup of an element alone gives no default again.
 const defaultsRead = new Map();
 function declarationsIn(doc, isDocument) {
-    const doctype = doc && itemsOf(doc.childNodes).find(child => child.nodeType === 10);
+    const doctype = doctypeOf(doc);
     const subset = doctype?.getInternalSubset() ?? '';
     const readDefaults = name => {
         try {
@@ -405,8 +554,7 @@ function declarationsIn(doc, isDocument) {
     };
     return {
         isDocument,
-        entity: name => isDocument && doctype
-                        && itemsOf(doctype.getEntities()).find(({nodeName}) => nodeName === name),
+        entity: name => doctype && itemsOf(doctype.getEntities()).find(({nodeName}) => nodeName === name),
         defaults: name => {
             if (!doctype)
                 return new Map();
@@ -421,32 +569,56 @@ function declarationsIn(doc, isDocument) {
     };
 }
 
-// `xml` parses again into the same nodes, as far as markup can tell them. An element is read alone, so
-// none of its entity references is declared, and the defaults of its document are not given again.
-function checkMarkup(node) {
+// Whether `xml` should give the node: where markup can tell it, and its document's declarations can be read
+// again. The writer sees no parser, so it takes names with namespaces where any node has them.
+function isWritable(node) {
     const doc = node.nodeType === 9 ? node : null;
-    const top = doc ? childrenOf(doc) : [node];
     const parts = [node, ...descendantsOf(node)];
     const withNamespaces = parts.some(part => part.getLocalName()
                                       || part.attributes && itemsOf(part.attributes).some(a => a.getLocalName()));
     const declarations = declarationsIn(doc ?? node.getOwnerDocument(), Boolean(doc));
     if (parts.some(part => part.nodeType === 1 && !declarations.defaults(part.nodeName)))
-        return;
-    const before = markupOf(top, withNamespaces, declarations, Boolean(doc));
-    if (before === undefined || doc && !doc.documentElement || doc && !hasSoundSubset(doc, withNamespaces))
-        return;
-    const xml = node.xml;
+        return false;
+    // A document reached as a plain node has no documentElement.
+    if (doc && (!childrenOf(doc).some(child => child.nodeType === 1) || !hasSoundSubset(doc, withNamespaces)))
+        return false;
+    return isExpressible(doc ? childrenOf(doc) : [node], withNamespaces, declarations, Boolean(doc));
+}
+
+// The checks of xml -----------------------------------------------------------------------------------------
+
+// `xml` reads back, with the namespaces of the parser that made the document, as the same tree: an element's
+// under the declarations of its document, so that its references and the defaults that it leaves out mean what
+// they meant there. Texts for another reader go to stdout. Whether `xml` should have been defined is checked
+// apart.
+function checkMarkup(node, namespaces) {
+    const xml = node.xml, isDocument = node.nodeType === 9;
+    const doc = isDocument ? node : node.getOwnerDocument();
+    const nodes = isDocument ? childrenOf(node) : [node];
+    if (xml !== undefined) {
+        const doctype = isDocument ? null : doctypeOf(doc);
+        const text = doctype ? `<!DOCTYPE ${doctype.nodeName} [${doctype.getInternalSubset() ?? ''}]>${xml}` : xml;
+        if (emitsTexts && namespaces) {
+            const tree = describe(nodes, readingOf(doc, true, true));
+            print(JSON.stringify({text, tree, whole: isDocument, call: calls}));
+        }
+        checkReading(text, nodes, readingOf(doc, namespaces), isDocument);
+    }
+    // Where it reads back, a text could tell the tree, whatever the prediction says.
+    expect(xml !== undefined || !isWritable(node),
+           `xml should not be undefined:\n${shown(describe(nodes, readingOf(doc, namespaces)))}`);
+}
+
+function checkReading(text, nodes, reading, isDocument) {
+    const expected = describe(nodes, reading);
     let read;
     try {
-        read = readers[Number(withNamespaces)].parse(xml);
+        read = readers[Number(reading.namespaces)].parse(text);
     } catch (error) {
-        throw new Error(`xml does not parse: ${error.message}\n${xml}\n${before}`);
+        throw new Error(`xml does not parse: ${error.message}\n${text}\n${shown(expected)}`);
     }
-    const after = markupOf(doc ? childrenOf(read) : [read.documentElement], withNamespaces,
-                           declarationsIn(read, Boolean(doc)), Boolean(doc));
-    const pattern = before.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&').replaceAll(ANY_NAMESPACE, '[^}]*');
-    expect(new RegExp(`^${pattern}$`).test(after),
-           `xml reads back as another tree:\n${xml}\n${before}\n${after}`);
+    const found = describe(isDocument ? childrenOf(read) : [read.documentElement], readingOf(read, reading.namespaces));
+    expect(fits(found, expected), `xml reads back as another tree:\n${text}\n${shown(expected)}\n${found}`);
 }
 
 // What may have happened since an entry was last seen, as counts of calls.
@@ -474,7 +646,7 @@ function check(entry) {
     else if (entry.alive && isNode(entry.object))
         checkNode(entry.object);
     if (entry.alive && [1, 9].includes(entry.object.nodeType))
-        checkMarkup(entry.object);
+        checkMarkup(entry.object, parsedWith.get(entry.object));
 }
 
 // The calls -----------------------------------------------------------------------------------------------
@@ -535,35 +707,118 @@ function step() {
     lists.forEach(check);
     succeeded += Boolean(outcome && wasAlive);
 
+    // What a call gives belongs to the document of `this`, but a parser's. Converting an argument may have set
+    // the feature that a parse used.
     const result = outcome?.result;
     if (/[xp]/.test(signature) && result) {
         if (chance(0.2))
-            startGroup(result);
+            startGroup(result, self.getFeature('namespaces'));
         return;
     }
     const filter = /TagName/.test(name) ? args.slice(0, name.endsWith('NS') ? 2 : 1) : [];
     const traceable = /TagName|hildNodes$/.test(name) && filter.every(text => typeof text === 'string');
-    hold(result, traceable && chance(0.8) ? {self, args: filter} : undefined);
+    hold(result, traceable && chance(0.8) ? {self, args: filter} : undefined, parsedWith.get(self));
 }
 
-try {
-    const parser = new XMLParserObject();
-    while (calls < callCount) {
-        group = pick(groups);
-        if (!heldOf(XMLElementObject) || chance(0.1)) {
-            parser.setFeature('namespaces', chance(0.8));
-            startGroup(parser.parse(pick(TEXTS)));
+// Trees whose `xml` did not read back as they are, each made by a call on the document that the text parses into
+// (by a parser with namespaces unless it says "without", which opens files in this folder), which gives the node
+// to check. Each failed on the writer of its time, and was caught by this comparison.
+const CASES = [
+    ['an empty system id of an entity', '<!DOCTYPE d [<!ENTITY e SYSTEM "">]><d/>', doc => doc],
+    ['an empty system id of a document type', '<!DOCTYPE d SYSTEM ""><d/>', doc => doc],
+    ['a comment in the internal subset', '<!DOCTYPE d [<!--c-->]><d/>', doc => doc],
+    ['an attribute set by a node of another prefix', '<r xmlns:a="urn:a" a:k="1"/>', doc => {
+        doc.documentElement.setAttributeNode(doc.createAttributeNS('urn:a', 'b:k'));
+        return doc;
+    }],
+    ['an attribute named as the prefix that another is given', '<r/>', doc => {
+        doc.documentElement.setAttributeNS('u', 'a', '1');
+        doc.documentElement.setAttribute('ns1:a', '2');
+        return doc;
+    }],
+    ['an instruction whose target has a colon', '<r/>', doc => {
+        doc.documentElement.appendChild(doc.createProcessingInstruction('p:i', 'x'));
+        return doc;
+    }],
+    ['a document without an element', '<!--c--><r/>', doc => {
+        doc.removeChild(doc.documentElement);
+        return doc;
+    }],
+    ['a default that a namespaced attribute of its name took away', '<!DOCTYPE r [<!ATTLIST r k CDATA "d">]><r/>',
+     doc => {
+        const root = doc.documentElement;
+        root.setAttributeNode(doc.createAttributeNS('urn:m', 'k'));
+        root.removeAttributeNode(root.getAttributeNodeNS('urn:m', 'k'));
+        return doc;
+    }],
+    ['an element renamed to a name with a default', '<!DOCTYPE r [<!ATTLIST p:e k CDATA "d">]>'
+     + '<r xmlns:p="urn:p" xmlns:q="urn:p"><q:e/></r>', doc => {
+        doc.documentElement.firstChild.setPrefix('p');
+        return doc;
+    }],
+    ['an entity whose prefix is no longer declared', '<!DOCTYPE s [<!ENTITY pq "<p:w/>">]><s xmlns:p="urn:s">&pq;</s>',
+     doc => {
+        doc.documentElement.removeAttribute('xmlns:p');
+        return doc;
+    }],
+    ['a value that refers to an external entity through another', '<!DOCTYPE r [<!ENTITY ext SYSTEM "ext.txt">'
+     + '<!ENTITY e "a&ext;b">]><r>&e;</r>', doc => {
+        const attribute = doc.createAttribute('k');
+        attribute.appendChild(doc.createEntityReference('e'));
+        doc.documentElement.setAttributeNode(attribute);
+        return doc;
+    }],
+    ['a reference to an entity that was never used', '<!DOCTYPE r [<!ENTITY e "<b>">]><r/>', doc => {
+        doc.documentElement.appendChild(doc.createEntityReference('e'));
+        return doc;
+    }],
+];
+
+function runCases() {
+    const failed = CASES.filter(([name, text, made]) => {
+        const namespaces = !text.startsWith('without ');
+        const parser = new XMLParserObject();
+        parser.setFeature('namespaces', namespaces);
+        parser.setFeature('http://apache.org/xml/features/nonvalidating/load-external-dtd', false);
+        parser.setFeature('http://apache.org/xml/features/disable-default-entity-resolution', false);
+        try {
+            checkMarkup(made(parser.parse(text.replace(/^without /, ''))), namespaces);
+            return false;
+        } catch (error) {
+            print(`${name}: ${error.message}`);
+            return true;
         }
-        for (const end = Math.min(calls + 100, callCount); calls < end;) {
-            step();
-            if (chance(0.3))
-                check(pick(group));
-        }
-        if (chance(0.2))
-            collect();
-    }
-} catch (error) {
-    throw new Error(`seed ${seed}, call ${calls} (${lastCall}): ${error}\n${error.stack}`);
+    });
+    print(`${CASES.length - failed.length} passed, ${failed.length} failed`);
+    expect(failed.length === 0, 'a case failed');
 }
-print(`${calls} calls, of which ${succeeded} succeeded on a live object`);
-expect(calls < 10000 || succeeded > calls / 2, `seed ${seed}: most calls failed`);
+
+function fuzz() {
+    print(`seed ${seed}`);
+    try {
+        const parser = new XMLParserObject();
+        while (calls < callCount) {
+            group = pick(groups);
+            if (!heldOf(XMLElementObject) || chance(0.1)) {
+                parser.setFeature('namespaces', chance(0.8));
+                startGroup(parser.parse(pick(TEXTS)), parser.getFeature('namespaces'));
+            }
+            for (const end = Math.min(calls + 100, callCount); calls < end;) {
+                step();
+                if (chance(0.3))
+                    check(pick(group));
+            }
+            if (chance(0.2))
+                collect();
+        }
+    } catch (error) {
+        throw new Error(`seed ${seed}, call ${calls} (${lastCall}): ${error}\n${error.stack}`);
+    }
+    print(`${calls} calls, of which ${succeeded} succeeded on a live object`);
+    expect(calls < 10000 || succeeded > calls / 2, `seed ${seed}: most calls failed`);
+}
+
+if (isCases)
+    runCases();
+else
+    fuzz();
