@@ -1,5 +1,7 @@
 #include "SafeParser.h"
 
+#include "Serializer.h"
+
 #include "Walk.h"
 
 #include <xercesc/dom/impl/DOMDocumentImpl.hpp>
@@ -98,6 +100,8 @@ SafeParser::Outcome SafeParser::read(const Location* document, std::size_t size,
     }
     if (outcome.document && !run.position.empty())
         SealEntityReferences(outcome.document.get());
+    if (outcome.document)
+        NoteNamespaces(*outcome.document, getDoNamespaces());
     if (run.budget.excess())
         run.refusal = run.budget.excess();
     const std::string& reason = run.refusal.empty() ? run.error : run.refusal;

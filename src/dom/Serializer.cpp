@@ -18,6 +18,8 @@ namespace {
 
 constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
 
+constexpr XMLCh kWithNamespaces[] = u"xmlparser-with-namespaces";
+
 // As deep as the parser lets entities nest.
 constexpr std::size_t kMaxNesting = 256;
 
@@ -45,7 +47,8 @@ const DOMNamedNodeMap* DeclaredDefaults(const DOMDocument& document, Text elemen
 
 bool IsXercesCopy(const DOMAttr& attribute)
 {
-    return View(attribute.getNamespaceURI()) == kXmlNamespace && View(attribute.getPrefix()) != u"xml";
+    return !attribute.getSpecified() && View(attribute.getNamespaceURI()) == kXmlNamespace
+           && View(attribute.getPrefix()) != u"xml";
 }
 
 // A name as prefix and local part, split at its first colon.
@@ -91,9 +94,8 @@ public:
         const DOMDocument* document =
             m_isDocument ? static_cast<const DOMDocument*>(&root) : root.getOwnerDocument();
         const DOMElement* top = document ? document->getDocumentElement() : nullptr;
-        // Xerces gives names local parts only in a document that it read with namespaces. Without them, every
-        // name is written as it stands, and so it reads back.
-        m_hasNamespaces = top ? top->getLocalName() : root.getLocalName();
+        // A document read without namespaces writes every name as it stands, and so reads it back.
+        m_hasNamespaces = document && document->getUserData(kWithNamespaces);
         if (m_isDocument && !top)
             throw Unwritable();
 
@@ -265,7 +267,7 @@ private:
             if (!bound || *bound != binding.uri)
                 throw Unwritable();
         }
-        put(u"&", reference.getNodeName(), u";");
+        writeReference(reference);
     }
 
     // The bindings from outside that the elements of an entity reference took where the document referred to
@@ -305,6 +307,14 @@ private:
         }
     }
 
+    // With namespaces, the name of an entity has no colon.
+    void writeReference(const DOMNode& reference)
+    {
+        if (m_hasNamespaces && View(reference.getNodeName()).find(u':') != std::u16string_view::npos)
+            throw Unwritable();
+        put(u"&", reference.getNodeName(), u";");
+    }
+
     // In a value, a reference reads back as its entity's replacement text, with each white space a space and
     // each reference in it replaced too; XML forbids a "<" there, and an external entity. What it reads back
     // as must be what the reference holds. Xerces gives the reference its entity's nodes as in content.
@@ -320,7 +330,7 @@ private:
             if (!ReadsInValueAs(reference, *entity, m_value))
                 throw Unwritable();
         }
-        put(u"&", reference.getNodeName(), u";");
+        writeReference(reference);
     }
 
     static const DOMEntity* EntityNamed(const DOMNode& node, std::u16string_view name)
@@ -397,7 +407,8 @@ private:
     void startTag(const DOMElement& element)
     {
         const Name name = NameOf(element);
-        // Those of its document type, and those that a reader of the text adds
+        // A reader of a document adds the defaults of its type by the name that the element is written with.
+        // An element alone leaves out those that the type gives again, so read alone it lacks them.
         const DOMNamedNodeMap* given = DeclaredDefaults(*element.getOwnerDocument(), element.getNodeName());
         const DOMNamedNodeMap* defaults = m_isDocument ? given : nullptr;
         m_attributes.clear();
@@ -407,9 +418,14 @@ private:
         for (XMLSize_t i = 0, count = attributes.getLength(); i < count; ++i) {
             const auto* attribute = static_cast<const DOMAttr*>(attributes.item(i));
             const bool isWritten = !isGivenAgain(given, *attribute);
-            // An element alone gets no defaults back. Xerces gives an element a copy of each prefixed default
-            // in the namespace of xml, which no text can hold and which it gives again.
-            if (!isWritten && (!m_isDocument || IsXercesCopy(*attribute)))
+            // Xerces gives an element a copy of each prefixed default in the namespace of xml, which no other
+            // reader makes and which it makes again as it was.
+            if (IsXercesCopy(*attribute)) {
+                if (isWritten)
+                    throw Unwritable();
+                continue;
+            }
+            if (!isWritten && !m_isDocument)
                 continue;
             TagAttribute& tagged = m_attributes.emplace_back(NameOf(*attribute), View(attribute->getValue()));
             tagged.isWritten = isWritten;
@@ -648,6 +664,12 @@ bool WriteWithXerces(std::u16string& text, const DOMNode* node)
 }
 
 } // namespace
+
+void NoteNamespaces(DOMDocument& document, bool withNamespaces)
+{
+    static char isWith;
+    document.setUserData(kWithNamespaces, withNamespaces ? &isWith : nullptr, nullptr);
+}
 
 std::optional<std::u16string> Serialize(const DOMNode* node)
 {

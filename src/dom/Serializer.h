@@ -9,3 +9,8 @@
 
 // Nothing where XML cannot express what the node holds, such as a character that it forbids.
 std::optional<std::u16string> Serialize(const DOMNode* node);
+
+// Notes whether a parser read the document with namespaces, which its text is then written for. Xerces keeps
+// no such note: a document read without them has names without local parts, but so has a node that
+// createElement makes.
+void NoteNamespaces(DOMDocument& document, bool withNamespaces);

@@ -304,16 +304,37 @@ function collapsedOf(subset, element, names) {
     return collapsedRead.get(key);
 }
 
+// The defaults that the document type of `subset` gives an element of a name, as a parse shows them.
+const givenRead = new Map();
+function givenOf(subset, element) {
+    const key = `${subset}\0${element}`;
+    if (!givenRead.has(key)) {
+        if (givenRead.size > 1000)
+            givenRead.clear();
+        try {
+            const read = readers[0].parse(`<!DOCTYPE ${element} [${subset}]><${element}/>`).documentElement;
+            givenRead.set(key, new Map(itemsOf(read.attributes).map(({nodeName, nodeValue}) => [nodeName, nodeValue])));
+        } catch {
+            givenRead.set(key, null);
+        }
+    }
+    return givenRead.get(key);
+}
+
 // How a reader takes the nodes of `doc`: with namespaces or without, and with each reference by its name or, as
 // a reader that keeps no references does, as its entity declares. The entity's own nodes say that, where the
 // document used it.
-function readingOf(doc, namespaces, expands = false) {
+function readingOf(doc, namespaces, expands = false, isAlone = false) {
     const doctype = doctypeOf(doc);
     const subset = doctype?.getInternalSubset() ?? '';
     return {
-        namespaces, expands, doctype,
+        namespaces, expands, doctype, isAlone,
+        // An element read alone lacks the defaults that its document's type gives again.
+        isGivenAgain: attribute => isAlone && doctype && !attribute.getSpecified()
+                                   && givenOf(subset, attribute.getOwnerElement().nodeName)?.get(attribute.nodeName)
+                                      === attribute.nodeValue,
         entity: name => doctype && itemsOf(doctype.getEntities()).find(({nodeName}) => nodeName === name),
-        collapsed: element => doctype ? collapsedOf(subset, element.nodeName,
+        collapsed: element => doctype && !isAlone ? collapsedOf(subset, element.nodeName,
                                                     [...new Set(itemsOf(element.attributes).map(a => a.nodeName))])
                                       : new Set(),
     };
@@ -397,14 +418,15 @@ function describe(nodes, reading) {
 }
 
 // An attribute's value is that of its text and references. Xerces's copy of a default is none beside the
-// default, with namespaces a declaration is no attribute, and a value that a reader collapses is told collapsed.
+// default, nor to a reader that expands references, which is not Xerces, with namespaces a declaration is no attribute, and a value that a reader collapses is told collapsed.
 function describeElement(element, reading, inEntity) {
     const attributes = itemsOf(element.attributes), collapsed = reading.collapsed(element);
     const isDefault = (copy, other) => !isCopy(other) && other.nodeName === copy.nodeName
                                        && other.nodeValue === copy.nodeValue;
     const pairs = attributes
-        .filter(attribute => !(reading.namespaces && declares(attribute)))
-        .filter(attribute => !isCopy(attribute) || !attributes.some(other => isDefault(attribute, other)))
+        .filter(attribute => !(reading.namespaces && declares(attribute)) && !reading.isGivenAgain(attribute))
+        .filter(attribute => !isCopy(attribute)
+                             || !reading.expands && !attributes.some(other => isDefault(attribute, other)))
         .map(attribute => {
             const name = nameOf(attribute, reading, inEntity), value = attribute.nodeValue;
             const told = collapsed.has(attribute.nodeName) ? value.replace(/ +/g, ' ').trim() : value;
@@ -502,10 +524,19 @@ function isExpressible(nodes, withNamespaces, declarations, isDocument = false, 
         if (node.nodeType !== 1)
             continue;
         const all = itemsOf(node.attributes), given = declarations.defaults(node.nodeName);
+        // With namespaces, a default without a prefix is in no namespace.
+        const hasName = (attribute, key) => !isCopy(attribute) && attribute.nodeName === key
+                                            && !(withNamespaces && !key.includes(':') && attribute.namespaceURI);
         const written = all.filter(attribute => attribute.getSpecified()
                                                 || given.get(attribute.nodeName) !== attribute.nodeValue);
         const names = written.filter(attribute => !(withNamespaces && isDeclaration(attribute))).map(name);
         if (!written.every(attribute => writable(attribute)) || new Set(names).size < names.length)
+            return false;
+        // Xerces makes its copy of a default again as the document type gives it, and a reader of a document
+        // gives each element every default of its name, unless it is written with the name of another.
+        if (all.some(attribute => isCopy(attribute) && given.get(attribute.nodeName) !== attribute.nodeValue)
+            || declarations.isDocument && [...given.keys()].some(key => !all.some(a => hasName(a, key)))
+            || !withNamespaces && all.some(a => !written.includes(a) && written.some(w => w.nodeName === a.nodeName)))
             return false;
         // In a document, a default that comes back needs its prefix bound where it stands, and no prefix but
         // "xml" can be bound to the namespace of "xml".
@@ -570,12 +601,10 @@ function declarationsIn(doc, isDocument) {
 }
 
 // Whether `xml` should give the node: where markup can tell it, and its document's declarations can be read
-// again. The writer sees no parser, so it takes names with namespaces where any node has them.
-function isWritable(node) {
+// again, as a parser with namespaces or without them reads it.
+function isWritable(node, withNamespaces) {
     const doc = node.nodeType === 9 ? node : null;
     const parts = [node, ...descendantsOf(node)];
-    const withNamespaces = parts.some(part => part.getLocalName()
-                                      || part.attributes && itemsOf(part.attributes).some(a => a.getLocalName()));
     const declarations = declarationsIn(doc ?? node.getOwnerDocument(), Boolean(doc));
     if (parts.some(part => part.nodeType === 1 && !declarations.defaults(part.nodeName)))
         return false;
@@ -587,34 +616,52 @@ function isWritable(node) {
 
 // The checks of xml -----------------------------------------------------------------------------------------
 
+// What docs/api.md says a text loses, so that a reader fails or reads otherwise: a reference to an entity that
+// the text does not declare, and, with namespaces, a name of DOM Level 1 with a colon, whose prefix means what
+// the declarations where it stands say, and which no reader takes where none binds it.
+function documentedLoss(nodes, doc, namespaces) {
+    const entities = doctypeOf(doc)?.getEntities?.();
+    const all = nodes.flatMap(node => [node, ...descendantsOf(node)]);
+    const attributes = all.flatMap(node => node.attributes ? itemsOf(node.attributes) : []);
+    const isUndeclared = node => node.nodeType === 5 && !(entities && entities.getNamedItem(node.nodeName));
+    if ([...all, ...attributes.flatMap(childrenOf)].some(isUndeclared))
+        return 'reference';
+    const isColonName = node => !node.getLocalName() && node.nodeName.includes(':');
+    return namespaces && [...all.filter(node => node.nodeType === 1), ...attributes].some(isColonName) ? 'prefix' : null;
+}
+
 // `xml` reads back, with the namespaces of the parser that made the document, as the same tree: an element's
 // under the declarations of its document, so that its references and the defaults that it leaves out mean what
 // they meant there. Texts for another reader go to stdout. Whether `xml` should have been defined is checked
 // apart.
 function checkMarkup(node, namespaces) {
+    if (typeof namespaces !== 'boolean')
+        return; // made by a call on no object that a parse gave
     const xml = node.xml, isDocument = node.nodeType === 9;
     const doc = isDocument ? node : node.getOwnerDocument();
     const nodes = isDocument ? childrenOf(node) : [node];
     if (xml !== undefined) {
-        const doctype = isDocument ? null : doctypeOf(doc);
-        const text = doctype ? `<!DOCTYPE ${doctype.nodeName} [${doctype.getInternalSubset() ?? ''}]>${xml}` : xml;
-        if (emitsTexts && namespaces) {
-            const tree = describe(nodes, readingOf(doc, true, true));
-            print(JSON.stringify({text, tree, whole: isDocument, call: calls}));
+        const loss = documentedLoss(nodes, isDocument && doc, namespaces);
+        if (emitsTexts && namespaces && !loss) {
+            const tree = describe(nodes, readingOf(doc, true, true, !isDocument));
+            print(JSON.stringify({text: xml, tree, whole: isDocument, call: calls}));
         }
-        checkReading(text, nodes, readingOf(doc, namespaces), isDocument);
+        if (loss !== 'reference')
+            checkReading(xml, nodes, readingOf(doc, namespaces, false, !isDocument), isDocument, loss);
     }
     // Where it reads back, a text could tell the tree, whatever the prediction says.
-    expect(xml !== undefined || !isWritable(node),
+    expect(xml !== undefined || !isWritable(node, namespaces),
            `xml should not be undefined:\n${shown(describe(nodes, readingOf(doc, namespaces)))}`);
 }
 
-function checkReading(text, nodes, reading, isDocument) {
+function checkReading(text, nodes, reading, isDocument, loss) {
     const expected = describe(nodes, reading);
     let read;
     try {
         read = readers[Number(reading.namespaces)].parse(text);
     } catch (error) {
+        if (loss)
+            return;
         throw new Error(`xml does not parse: ${error.message}\n${text}\n${shown(expected)}`);
     }
     const found = describe(isDocument ? childrenOf(read) : [read.documentElement], readingOf(read, reading.namespaces));
@@ -715,6 +762,9 @@ function step() {
             startGroup(result, self.getFeature('namespaces'));
         return;
     }
+    // A setter gives what it was given, which may be of another document.
+    if (name.endsWith('='))
+        return;
     const filter = /TagName/.test(name) ? args.slice(0, name.endsWith('NS') ? 2 : 1) : [];
     const traceable = /TagName|hildNodes$/.test(name) && filter.every(text => typeof text === 'string');
     hold(result, traceable && chance(0.8) ? {self, args: filter} : undefined, parsedWith.get(self));
@@ -731,7 +781,7 @@ const CASES = [
         doc.documentElement.setAttributeNode(doc.createAttributeNS('urn:a', 'b:k'));
         return doc;
     }],
-    ['an attribute named as the prefix that another is given', '<r/>', doc => {
+    ['an attribute named as the prefix that another is given', '<r xmlns:ns1="v"/>', doc => {
         doc.documentElement.setAttributeNS('u', 'a', '1');
         doc.documentElement.setAttribute('ns1:a', '2');
         return doc;
