@@ -6,7 +6,9 @@ an element under its document's type. Exits 1 at the first text that expat does 
 
 Expat reads XML 1.0 only, so a document of XML 1.1 is passed over. A reader that does not read a document's
 external subset, or the parameter entities of its internal one, must pass over the declarations that follow
-them: such a document is only read, to see that it is well formed."""
+them: such a document is only read, to see that it is well formed. Expat takes names by the rules of the fourth
+edition of XML 1.0, which allow no character beyond U+FFFF, so a text that it refuses for such a name is passed
+over too."""
 
 import json
 import re
@@ -150,6 +152,12 @@ def mismatch(checked, complaint):
         print(checked['found'])
 
 
+def has_wide_name(text):
+    """Whether a tag of the text holds a character beyond U+FFFF outside its values."""
+    tags = (re.sub(r'"[^"]*"', '', tag) for tag in re.findall(r'<[^!?][^>]*>', text))
+    return any(max(tag, default=' ') > '\uffff' for tag in tags)
+
+
 def main(command):
     fuzzer = subprocess.Popen(command, stdout=subprocess.PIPE, text=True, encoding='utf-8')
     read = passed_over = 0
@@ -164,6 +172,9 @@ def main(command):
         try:
             reading = Reading(checked['text'])
         except expat.ExpatError as error:
+            if has_wide_name(checked['text']):
+                passed_over += 1
+                continue
             fuzzer.kill()
             return mismatch(checked, 'does not read: %s' % error) or 1
         if not reading.reads_whole:

@@ -272,8 +272,8 @@ const localName = node => node.getLocalName() ?? node.nodeName;
 // With namespaces, a reader takes an attribute of such a name for a declaration, whatever its namespace.
 const declares = node => /^xmlns(:|$)/.test(node.nodeName);
 // Xerces gives an element a copy of each default with a prefix, in the namespace of xml, beside the one in the
-// namespace that its prefix names; and only the copy where nothing names one. No other reader makes it: it
-// stands for the default, in whatever namespace its prefix names where it is read.
+// namespace that its prefix names, unless a text names it. No other reader makes it, and no text controls it:
+// the writer gives undefined where a script has edited one, which the prediction checks.
 const isCopy = attribute => attribute.namespaceURI === XML && attribute.prefix !== 'xml' && !attribute.getSpecified();
 const doctypeOf = doc => doc && itemsOf(doc.childNodes).find(child => child.nodeType === 10);
 // They read no external subset, as they know no place to find it.
@@ -417,16 +417,13 @@ function describe(nodes, reading) {
     return parts.join('');
 }
 
-// An attribute's value is that of its text and references. Xerces's copy of a default is none beside the
-// default, nor to a reader that expands references, which is not Xerces, with namespaces a declaration is no attribute, and a value that a reader collapses is told collapsed.
+// An attribute's value is that of its text and references. Xerces's copy of a default is none, with namespaces
+// a declaration is no attribute, and a value that a reader collapses is told collapsed.
 function describeElement(element, reading, inEntity) {
     const attributes = itemsOf(element.attributes), collapsed = reading.collapsed(element);
-    const isDefault = (copy, other) => !isCopy(other) && other.nodeName === copy.nodeName
-                                       && other.nodeValue === copy.nodeValue;
     const pairs = attributes
         .filter(attribute => !(reading.namespaces && declares(attribute)) && !reading.isGivenAgain(attribute))
-        .filter(attribute => !isCopy(attribute)
-                             || !reading.expands && !attributes.some(other => isDefault(attribute, other)))
+        .filter(attribute => !isCopy(attribute))
         .map(attribute => {
             const name = nameOf(attribute, reading, inEntity), value = attribute.nodeValue;
             const told = collapsed.has(attribute.nodeName) ? value.replace(/ +/g, ' ').trim() : value;
