@@ -1,4 +1,5 @@
-// Times seven workloads through a script, and done the best way on Xerces directly.
+// Times seven workloads through a script, and done the best way on Xerces directly; and, through a script
+// alone, that writing namespaces takes linear time.
 //
 // Each figure is the median of several rounds. A script's time includes collecting the garbage that it
 // leaves. Both sides compute a number from their work, and the run fails if the two differ.
@@ -169,6 +170,14 @@ constexpr const char* kScript = R"js(
             sum += list[i].getAttribute("id").length;
         return sum;
     }
+    // An element with n attributes, each in a namespace of its own and without a prefix, so that each gets one.
+    var crowded;
+    function crowd(n) {
+        crowded = new XMLParserObject().parse("<root/>").documentElement;
+        for (let i = 0; i < n; i++)
+            crowded.setAttributeNS("urn:" + i, "a", "1");
+        return 0;
+    }
     function appendToEach(list) {
         let i = 0;
         for (; i < list.length; i++)
@@ -257,6 +266,16 @@ void run(JSContext* cx)
         scriptTotal += median(workload.scriptTimes);
     }
     printRow("all seven together", rawTotal, scriptTotal);
+
+    // Namespace fixup takes linear time: four times the attributes take four times as long.
+    std::printf("\n%-52s %12s\n", "xml of an element whose attributes each need a prefix", "script");
+    for (const int count : {2'000, 8'000}) {
+        evaluate(cx, "crowd(" + std::to_string(count) + ")");
+        std::vector<double> times;
+        for (int round = 0; round < kRounds; ++round)
+            timed(times, [&] { return evaluate(cx, "crowded.xml.length"); });
+        std::printf("%-52s %9.1f ms\n", (std::to_string(count) + " attributes").c_str(), median(times));
+    }
 }
 
 } // namespace

@@ -34,8 +34,7 @@ Namespaces::Namespaces()
 const std::u16string_view* Namespaces::lookUp(std::u16string_view prefix, bool isOutside) const
 {
     static constexpr std::u16string_view kNoNamespace;
-    const auto found = m_inForce.find(prefix);
-    std::size_t entry = found == m_inForce.end() ? kNone : found->second;
+    std::size_t entry = inForce(prefix);
     while (isOutside && entry != kNone && entry >= m_levels.back().start)
         entry = m_entries[entry].shadowed;
     if (entry != kNone)
@@ -43,20 +42,25 @@ const std::u16string_view* Namespaces::lookUp(std::u16string_view prefix, bool i
     return prefix.empty() ? &kNoNamespace : nullptr;
 }
 
-Namespaces::Entry* Namespaces::here(std::u16string_view prefix)
+std::size_t Namespaces::inForce(std::u16string_view prefix) const
 {
     const auto found = m_inForce.find(prefix);
-    return found != m_inForce.end() && found->second >= m_levels.back().start ? &m_entries[found->second]
-                                                                              : nullptr;
+    return found == m_inForce.end() ? kNone : found->second;
+}
+
+Namespaces::Entry* Namespaces::here(std::u16string_view prefix)
+{
+    const std::size_t found = inForce(prefix);
+    return found != kNone && found >= m_levels.back().start ? &m_entries[found] : nullptr;
 }
 
 Namespaces::Entry& Namespaces::add(Binding binding)
 {
     const std::size_t index = m_entries.size();
-    auto [prefix, isNew] = m_inForce.try_emplace(binding.prefix, index);
-    auto [uri, isNewUri] = m_lastOfUri.try_emplace(binding.uri, index);
-    m_entries.push_back({binding, isNew ? kNone : prefix->second, isNewUri ? kNone : uri->second, nullptr});
-    prefix->second = uri->second = index;
+    std::size_t& prefix = m_inForce.try_emplace(binding.prefix, kNone).first->second;
+    std::size_t& uri = m_lastOfUri.try_emplace(binding.uri, kNone).first->second;
+    m_entries.push_back({binding, prefix, uri, nullptr});
+    prefix = uri = index;
     return m_entries.back();
 }
 
@@ -93,10 +97,10 @@ bool Namespaces::open(const Name& element, std::span<const TagAttribute> attribu
     // A name of DOM Level 1 is in no namespace, unless a declaration of its own kind has put it in one: it is
     // taken out of a default that a name in a namespace needed.
     if (element.isLevel1() && !here(u"")) {
-        const auto found = m_inForce.find(u"");
+        const std::size_t found = inForce(u"");
         const bool isDeclaredHere = std::ranges::any_of(
             attributes, [](const TagAttribute& attribute) { return attribute.name.name == u"xmlns"; });
-        if (!isDeclaredHere && found != m_inForce.end() && m_entries[found->second].isNeeded)
+        if (!isDeclaredHere && found != kNone && m_entries[found].isNeeded)
             need({u"", u""});
     }
     for (std::size_t i = 0; i < attributes.size(); ++i) {
@@ -143,15 +147,10 @@ void Namespaces::openAsTheyStand(std::span<const TagAttribute> attributes)
 void Namespaces::close()
 {
     for (std::size_t start = m_levels.back().start; m_entries.size() > start; m_entries.pop_back()) {
+        // The keys stay, so that the next element that binds them allocates nothing.
         const Entry& entry = m_entries.back();
-        if (entry.shadowed == kNone)
-            m_inForce.erase(entry.binding.prefix);
-        else
-            m_inForce[entry.binding.prefix] = entry.shadowed;
-        if (entry.sameUri == kNone)
-            m_lastOfUri.erase(entry.binding.uri);
-        else
-            m_lastOfUri[entry.binding.uri] = entry.sameUri;
+        m_inForce.find(entry.binding.prefix)->second = entry.shadowed;
+        m_lastOfUri.find(entry.binding.uri)->second = entry.sameUri;
     }
     m_levels.pop_back();
 }
@@ -182,9 +181,8 @@ bool Namespaces::fits(std::u16string_view prefix, const TagAttribute& attribute)
     const std::u16string_view uri = attribute.name.uri;
     if (prefix.empty() || IsReserved(prefix, uri))
         return false;
-    const auto found = m_inForce.find(prefix);
-    if (found != m_inForce.end() && found->second >= m_levels.back().start
-        && m_entries[found->second].binding.uri != uri)
+    const std::size_t found = inForce(prefix);
+    if (found != kNone && found >= m_levels.back().start && m_entries[found].binding.uri != uri)
         return false;
     const auto [first, last] = m_level1Names.equal_range(attribute.name.localName);
     return std::none_of(first, last, [&](const auto& written) { return written.second == prefix; });
@@ -197,7 +195,7 @@ std::u16string_view Namespaces::boundPrefix(std::u16string_view uri) const
     for (std::size_t entry = found == m_lastOfUri.end() ? kNone : found->second; entry != kNone;
          entry = m_entries[entry].sameUri) {
         const std::u16string_view prefix = m_entries[entry].binding.prefix;
-        if (!prefix.empty() && m_inForce.at(prefix) == entry)
+        if (!prefix.empty() && inForce(prefix) == entry)
             return prefix;
     }
     return {};

@@ -75,6 +75,7 @@ private:
     };
 
     const std::u16string_view* lookUp(std::u16string_view prefix, bool isOutside) const;
+    std::size_t inForce(std::u16string_view prefix) const; // the entry of the binding, or kNone
     Entry* here(std::u16string_view prefix);
     Entry& add(Binding binding);
     void need(Binding binding);
@@ -86,7 +87,7 @@ private:
     void writeDeclaration(std::u16string_view prefix);
 
     std::vector<Entry> m_entries;
-    std::unordered_map<std::u16string_view, std::size_t> m_inForce; // by prefix
+    std::unordered_map<std::u16string_view, std::size_t> m_inForce; // by prefix, kNone where none
     std::unordered_map<std::u16string_view, std::size_t> m_lastOfUri;
     struct Level {
         std::size_t start;

@@ -99,21 +99,20 @@ public:
         if (m_isDocument && !top)
             throw Unwritable();
 
-        std::vector<const DOMNode*> open;
         const DOMNode* node = &root;
         while (true) {
             if (const DOMNode* child = start(*node)) {
-                open.push_back(node);
+                m_open.push_back(node);
                 node = child;
                 continue;
             }
             end(*node, false);
-            while (!open.empty() && !node->getNextSibling()) {
-                node = open.back();
-                open.pop_back();
+            while (!m_open.empty() && !node->getNextSibling()) {
+                node = m_open.back();
+                m_open.pop_back();
                 end(*node, true);
             }
-            if (open.empty())
+            if (m_open.empty())
                 return;
             node = node->getNextSibling();
         }
@@ -129,7 +128,7 @@ private:
         // A document holds no text or reference outside its element.
         if ((type == DOMNode::TEXT_NODE || type == DOMNode::CDATA_SECTION_NODE
              || type == DOMNode::ENTITY_REFERENCE_NODE)
-            && isInDocument(node))
+            && isInDocument())
             throw Unwritable();
         switch (type) {
         case DOMNode::DOCUMENT_NODE: declaration(static_cast<const DOMDocument&>(node)); break;
@@ -169,8 +168,8 @@ private:
         m_text.append(document.getXmlStandalone() ? u"yes\" ?>" : u"no\" ?>");
     }
 
-    // Whether the node stands outside the document's element, beside it.
-    bool isInDocument(const DOMNode& node) const { return m_isDocument && node.getParentNode() == m_root; }
+    // Whether the node that is being started stands outside the document's element, beside it.
+    bool isInDocument() const { return m_isDocument && m_open.size() == 1; }
 
     // Adjacent texts read back as one, so a character may be split between two of them: the first half waits
     // for the text that follows.
@@ -200,7 +199,7 @@ private:
     // A document declares its type before its element.
     void doctype(const DOMDocumentType& doctype)
     {
-        for (const DOMNode* before = doctype.getPreviousSibling(); before && isInDocument(doctype);
+        for (const DOMNode* before = doctype.getPreviousSibling(); before && isInDocument();
              before = before->getPreviousSibling()) {
             if (before->getNodeType() == DOMNode::ELEMENT_NODE)
                 throw Unwritable();
@@ -427,7 +426,10 @@ private:
             }
             if (!isWritten && !m_isDocument)
                 continue;
-            TagAttribute& tagged = m_attributes.emplace_back(NameOf(*attribute), View(attribute->getValue()));
+            // The check compares values only where they may differ: of a declaration, and of a default.
+            const Name name = NameOf(*attribute);
+            const bool isCompared = !isWritten || IsDeclaration(name.name);
+            TagAttribute& tagged = m_attributes.emplace_back(name, isCompared ? View(attribute->getValue()) : u"");
             tagged.isWritten = isWritten;
             m_attributeNodes.push_back(attribute);
             if (!tagged.isWritten && !tagged.name.isLevel1() && !tagged.name.prefix.empty()
@@ -616,6 +618,7 @@ private:
     std::u16string& m_text;
     bool m_isXml11;
     const DOMNode* m_root = nullptr;
+    std::vector<const DOMNode*> m_open; // the ancestors of the node being written, below the root
     bool m_isDocument = false;
     bool m_hasNamespaces = false;
     char16_t m_half = 0; // the first half of a character, which the next text completes

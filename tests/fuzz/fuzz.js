@@ -427,11 +427,13 @@ function describeElement(element, reading, inEntity) {
         .map(attribute => {
             const name = nameOf(attribute, reading, inEntity), value = attribute.nodeValue;
             const told = collapsed.has(attribute.nodeName) ? value.replace(/ +/g, ' ').trim() : value;
-            // Sorted by what a mark leaves known.
-            return `${name.replace(/^\{.*\}/s, '')}=${quoted(told)}\0 ${name}=${quoted(told)}`;
+            // Sorted by what a mark leaves known, and a name whose namespace is marked after those that a
+            // reader names alike, whose namespace it may be.
+            const isMarked = name.startsWith(`{${ANY_NAMESPACE}}`);
+            return `${name.replace(/^\{.*\}/s, '')}=${quoted(told)}\0${Number(isMarked)}\0 ${name}=${quoted(told)}`;
         })
         .sort()
-        .map(pair => pair.slice(pair.indexOf('\0') + 1));
+        .map(pair => pair.slice(pair.indexOf('\0 ') + 1));
     return `<${nameOf(element, reading, inEntity)}${pairs.join('')}>${describe(childrenOf(element), reading)}</>`;
 }
 
