@@ -1,9 +1,8 @@
-// Compiled without access control: a document type has no public way to be given its internal subset.
 #include "InternalSubset.h"
 
 #include "Memory.h"
+#include "XercesInternals.h"
 
-#include <xercesc/dom/impl/DOMDocumentTypeImpl.hpp>
 #include <xercesc/validators/DTD/DTDAttDef.hpp>
 #include <xercesc/validators/DTD/DTDElementDecl.hpp>
 #include <xercesc/validators/DTD/DTDEntityDecl.hpp>
@@ -31,7 +30,7 @@ void InternalSubset::endIntSubset()
     m_next.endIntSubset();
     m_isReading = false;
     if (DOMDocumentType* doctype = m_parser.getDocument()->getDoctype())
-        static_cast<DOMDocumentTypeImpl*>(doctype)->setInternalSubset(m_text.c_str());
+        Internals::SetInternalSubset(*doctype, m_text.c_str());
     forget();
 }
 
