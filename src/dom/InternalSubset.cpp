@@ -121,10 +121,12 @@ void InternalSubset::attDef(const DTDElementDecl& element, const DTDAttDef& attr
 void InternalSubset::endAttList(const DTDElementDecl& element)
 {
     m_next.endAttList(element);
+    if (!m_isReading)
+        return;
     // A list that declares no attribute is left out.
-    if (m_isReading && m_isAttListKept)
+    if (m_isAttListKept)
         m_text.append(1, u'>');
-    else if (m_isReading)
+    else
         m_text.resize(m_attListStart);
 }
 

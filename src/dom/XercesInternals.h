@@ -54,7 +54,8 @@ private:
 };
 
 // Xerces gives no hook where it expands an entity inside a DTD. For each expansion it makes a stream and then
-// a reader, which the budget tells by the size of their blocks.
+// a reader, which the budget tells by the size of their blocks. A reader's size is unmistakable; other blocks
+// may have a stream's, such as one that the scanner makes as it begins, or a string of that length.
 enum class Block { Other, EntityStream, Reader };
 Block BlockOfSize(std::size_t size);
 
