@@ -1,10 +1,9 @@
-// Compiled without access control: an attribute map has no public way to move its nodes.
 #include "Attributes.h"
 
 #include "Walk.h"
+#include "XercesInternals.h"
 
-#include <xercesc/dom/impl/DOMAttrMapImpl.hpp>
-#include <xercesc/dom/impl/DOMNodeVector.hpp>
+#include <algorithm>
 
 namespace {
 
@@ -15,17 +14,11 @@ bool Precedes(DOMNode* one, DOMNode* other)
 }
 
 // An insertion sort: all but a few are in order already.
-void Sort(const DOMNode* element)
+void Sort(const DOMElement& element)
 {
-    DOMNodeVector* nodes = static_cast<DOMAttrMapImpl*>(element->getAttributes())->fNodes;
-    for (XMLSize_t i = 1; nodes && i < nodes->size(); ++i) {
-        DOMNode* node = nodes->elementAt(i);
-        XMLSize_t place = i;
-        for (; place > 0 && Precedes(node, nodes->elementAt(place - 1)); --place)
-            nodes->setElementAt(nodes->elementAt(place - 1), place);
-        if (place != i)
-            nodes->setElementAt(node, place);
-    }
+    const std::span<DOMNode*> nodes = Internals::AttributeNodes(element);
+    for (auto node = nodes.begin(); node != nodes.end(); ++node)
+        std::rotate(std::upper_bound(nodes.begin(), node, *node, Precedes), node, node + 1);
 }
 
 } // namespace
@@ -33,7 +26,7 @@ void Sort(const DOMNode* element)
 void KeepInOrder(const DOMAttr* attribute)
 {
     if (const DOMElement* owner = attribute ? attribute->getOwnerElement() : nullptr)
-        Sort(owner);
+        Sort(*owner);
 }
 
 void KeepInOrderBelow(const DOMNode* root)
@@ -41,15 +34,14 @@ void KeepInOrderBelow(const DOMNode* root)
     Descendants walk(root);
     for (const DOMNode* node = root; node; node = walk.next()) {
         if (node->getNodeType() == DOMNode::ELEMENT_NODE)
-            Sort(node);
+            Sort(static_cast<const DOMElement&>(*node));
     }
 }
 
 DOMNode* RemoveFromAttributes(DOMNamedNodeMap* attributes, Text uri, Text localName)
 {
-    auto* map = static_cast<DOMAttrMapImpl*>(attributes);
-    const int index = map->findNamePoint(uri, localName);
-    if (index < 0)
+    DOMNode* removed = Internals::RemoveAttribute(*attributes, uri, localName);
+    if (!removed)
         throw DOMException(DOMException::NOT_FOUND_ERR);
-    return map->removeNamedItemAt(index);
+    return removed;
 }

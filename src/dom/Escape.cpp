@@ -27,7 +27,8 @@ bool StartsEntityReference(std::u16string_view text, bool isXml11)
            && (isXml11 ? XMLChar1_1::isValidName(name, end - 1) : XMLChar1_0::isValidName(name, end - 1));
 }
 
-void AppendReference(std::u16string& out, char16_t c)
+template <class String>
+void AppendReference(String& out, char16_t c)
 {
     constexpr char16_t kDigits[] = u"0123456789ABCDEF";
     char16_t digits[4];
@@ -42,7 +43,8 @@ void AppendReference(std::u16string& out, char16_t c)
 }
 
 // Writes the character that begins `rest`, which is not plain. Gives how many units it took, 0 if it cannot.
-std::size_t AppendSpecial(std::u16string& out, std::u16string_view rest, Place place, bool isXml11)
+template <class String>
+std::size_t AppendSpecial(String& out, std::u16string_view rest, Place place, bool isXml11)
 {
     const char16_t c = rest.front();
     const bool isText = place == Place::Content || place == Place::AttributeValue;
@@ -105,7 +107,8 @@ std::size_t AppendSpecial(std::u16string& out, std::u16string_view rest, Place p
 
 } // namespace
 
-bool AppendEscaped(std::u16string& out, std::u16string_view text, Place place, bool isXml11)
+template <class String>
+bool AppendEscaped(String& out, std::u16string_view text, Place place, bool isXml11)
 {
     while (!text.empty()) {
         const auto special = std::ranges::find_if_not(text, IsPlain);
@@ -121,7 +124,8 @@ bool AppendEscaped(std::u16string& out, std::u16string_view text, Place place, b
     return true;
 }
 
-void AppendExternalId(std::u16string& out, Text publicId, Text systemId)
+template <class String>
+void AppendExternalId(String& out, Text publicId, Text systemId)
 {
     // An empty system literal is a literal still. Xerces gives an empty public identifier for a missing one.
     if (publicId && *publicId)
@@ -135,3 +139,8 @@ void AppendExternalId(std::u16string& out, Text publicId, Text systemId)
         out.append(1, u' ').append(1, quote).append(system).append(1, quote);
     }
 }
+
+template bool AppendEscaped(std::u16string&, std::u16string_view, Place, bool);
+template bool AppendEscaped(ManagedString&, std::u16string_view, Place, bool);
+template void AppendExternalId(std::u16string&, Text, Text);
+template void AppendExternalId(ManagedString&, Text, Text);

@@ -14,13 +14,17 @@ enum class Place {
     Literal,        // a comment, processing instruction or CDATA section, which can hold no reference
 };
 
+// Each appends to a std::u16string or a ManagedString.
+
 // Appends `text`, or gives false if it holds what XML cannot express there: a character that the version
 // forbids, or one that the parser would change and that no reference can stand for.
-bool AppendEscaped(std::u16string& out, std::u16string_view text, Place place, bool isXml11);
+template <class String>
+bool AppendEscaped(String& out, std::u16string_view text, Place place, bool isXml11);
 
 // Appends ` PUBLIC "id" "system"`, ` SYSTEM "system"` or, for a notation, ` PUBLIC "id"`; or nothing. A
 // missing system identifier is null, and an empty one "".
-void AppendExternalId(std::u16string& out, Text publicId, Text systemId);
+template <class String>
+void AppendExternalId(String& out, Text publicId, Text systemId);
 
 inline std::u16string_view View(Text text)
 {

@@ -1,8 +1,8 @@
-// Compiled without access control: a document type has no public way to be given its internal subset.
 #include "InternalSubset.h"
 
-#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
-#include <xercesc/dom/impl/DOMDocumentTypeImpl.hpp>
+#include "Memory.h"
+#include "XercesInternals.h"
+
 #include <xercesc/validators/DTD/DTDAttDef.hpp>
 #include <xercesc/validators/DTD/DTDElementDecl.hpp>
 #include <xercesc/validators/DTD/DTDEntityDecl.hpp>
@@ -20,6 +20,13 @@ Text ReplacementText(const DOMEntity& entity)
     return static_cast<Text>(entity.getUserData(kReplacementText));
 }
 
+InternalSubset::InternalSubset(AbstractDOMParser& parser)
+    : m_parser(parser)
+    , m_next(parser)
+    , m_text(ManagedAllocator<char16_t>(WatchedMemory()))
+{
+}
+
 void InternalSubset::startIntSubset()
 {
     m_next.startIntSubset();
@@ -34,13 +41,20 @@ void InternalSubset::endIntSubset()
     m_next.endIntSubset();
     m_isReading = false;
     if (DOMDocumentType* doctype = m_parser.getDocument()->getDoctype())
-        static_cast<DOMDocumentTypeImpl*>(doctype)->setInternalSubset(m_text.c_str());
+        Internals::SetInternalSubset(*doctype, m_text.c_str());
+    forget();
 }
 
 void InternalSubset::resetDocType()
 {
     m_next.resetDocType();
     m_isReading = false;
+}
+
+void InternalSubset::forget()
+{
+    m_text.clear();
+    m_text.shrink_to_fit();
 }
 
 void InternalSubset::doctypeComment(const XMLCh* comment)
@@ -66,6 +80,8 @@ void InternalSubset::doctypeWhitespace(const XMLCh* chars, XMLSize_t length)
 
 void InternalSubset::elementDecl(const DTDElementDecl& element, bool isIgnored)
 {
+    if (isIgnored)
+        return;
     m_next.elementDecl(element, isIgnored);
     if (m_isReading) {
         m_text.append(u"<!ELEMENT ").append(View(element.getFullName())).append(1, u' ');
@@ -76,15 +92,21 @@ void InternalSubset::elementDecl(const DTDElementDecl& element, bool isIgnored)
 void InternalSubset::startAttList(const DTDElementDecl& element)
 {
     m_next.startAttList(element);
-    if (m_isReading)
-        m_text.append(u"<!ATTLIST ").append(View(element.getFullName()));
+    if (!m_isReading)
+        return;
+    m_attListStart = m_text.size();
+    m_isAttListKept = false;
+    m_text.append(u"<!ATTLIST ").append(View(element.getFullName()));
 }
 
 void InternalSubset::attDef(const DTDElementDecl& element, const DTDAttDef& attribute, bool isIgnored)
 {
+    if (isIgnored)
+        return;
     m_next.attDef(element, attribute, isIgnored);
     if (!m_isReading)
         return;
+    m_isAttListKept = true;
     // The white space before each definition comes on its own.
     m_text.append(View(attribute.getFullName())).append(1, u' ');
     const XMLAttDef::AttTypes type = attribute.getType();
@@ -109,22 +131,28 @@ void InternalSubset::attDef(const DTDElementDecl& element, const DTDAttDef& attr
 void InternalSubset::endAttList(const DTDElementDecl& element)
 {
     m_next.endAttList(element);
-    if (m_isReading)
+    if (!m_isReading)
+        return;
+    // A list that declares no attribute is left out.
+    if (m_isAttListKept)
         m_text.append(1, u'>');
+    else
+        m_text.resize(m_attListStart);
 }
 
 void InternalSubset::entityDecl(const DTDEntityDecl& entity, bool isParameter, bool isIgnored)
 {
+    if (isIgnored)
+        return;
     m_next.entityDecl(entity, isParameter, isIgnored);
     DOMDocumentType* doctype = m_parser.getDocument()->getDoctype();
-    if (DOMNode* node = doctype && !isParameter && !isIgnored && entity.getValue()
+    if (DOMNode* node = doctype && !isParameter && entity.getValue()
                             ? doctype->getEntities()->getNamedItem(entity.getName())
                             : nullptr;
         node && !node->getUserData(kReplacementText)) {
-        auto* document = static_cast<DOMDocumentImpl*>(m_parser.getDocument());
-        node->setUserData(
-            kReplacementText,
-            const_cast<XMLCh*>(document->getPooledNString(entity.getValue(), entity.getValueLen())), nullptr);
+        const Text text =
+            Internals::DocumentString(*m_parser.getDocument(), {entity.getValue(), entity.getValueLen()});
+        node->setUserData(kReplacementText, const_cast<XMLCh*>(text), nullptr);
     }
     if (!m_isReading)
         return;
@@ -143,6 +171,8 @@ void InternalSubset::entityDecl(const DTDEntityDecl& entity, bool isParameter, b
 
 void InternalSubset::notationDecl(const XMLNotationDecl& notation, bool isIgnored)
 {
+    if (isIgnored)
+        return;
     m_next.notationDecl(notation, isIgnored);
     if (m_isReading) {
         m_text.append(u"<!NOTATION ").append(View(notation.getName()));

@@ -1,6 +1,11 @@
 // The text of a document type's internal subset, written from the declarations as the parser reads them, so
 // that it reads back as the same declarations. Xerces keeps a text of its own, which loses the escapes in
 // values, a parameter entity's "%" and a notation type's names.
+//
+// Xerces ignores a declaration of an entity, a notation or an element's attribute that repeats one before it,
+// also when a parameter entity makes it again and again. Such a declaration is neither written nor handed on:
+// the parser would give the document type the entity of the last, not of the first. (An element that is
+// declared again, Xerces reads into its first declaration, and a validator refuses.)
 #pragma once
 
 #include "Escape.h"
@@ -13,14 +18,14 @@
 // The replacement text of a general entity that the parser declared, or null. Xerces keeps none.
 Text ReplacementText(const DOMEntity& entity);
 
-// Stands between the scanner and the parser, and hands every declaration on to the parser unchanged.
+// Stands between the scanner and the parser, and hands every declaration that counts on to the parser
+// unchanged. It holds the text in the watched memory, whose use a parse's budget bounds.
 class InternalSubset final : public DocTypeHandler {
 public:
-    explicit InternalSubset(AbstractDOMParser& parser)
-        : m_parser(parser)
-        , m_next(parser)
-    {
-    }
+    explicit InternalSubset(AbstractDOMParser& parser);
+
+    // Gives back the memory of the text, which a parse that failed may have left.
+    void forget();
 
     void doctypeDecl(const DTDElementDecl& root, const XMLCh* publicId, const XMLCh* systemId,
                      bool hasIntSubset, bool hasExtSubset) override
@@ -52,7 +57,9 @@ private:
 
     AbstractDOMParser& m_parser; // for the document that it builds
     DocTypeHandler& m_next;      // the same parser, which builds the document type from what it hears
-    std::u16string m_text;
+    ManagedString m_text;
+    std::size_t m_attListStart = 0; // where the attribute list that is being read begins in the text
+    bool m_isAttListKept = false;   // whether it has declared an attribute
     bool m_isReading = false;
     bool m_isXml11 = false;
 };

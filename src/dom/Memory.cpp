@@ -1,7 +1,8 @@
 #include "Memory.h"
 
-#include <xercesc/internal/XMLReader.hpp>
-#include <xercesc/util/BinMemInputStream.hpp>
+#include "XercesInternals.h"
+
+#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/RuntimeException.hpp>
 
@@ -82,13 +83,6 @@ std::uintptr_t StackPosition()
     return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
 }
 
-// Xerces puts a pointer to the memory manager in front of each of its objects.
-template <class T>
-std::size_t AllocationSizeOf()
-{
-    return sizeof(T) + XMLPlatformUtils::alignPointerForNewBlockAllocation(sizeof(MemoryManager*));
-}
-
 } // namespace
 
 MemoryManager* WatchedMemory()
@@ -118,13 +112,13 @@ ParseBudget::~ParseBudget()
 
 void ParseBudget::noteAllocation(std::size_t size)
 {
-    // For each expansion Xerces makes a stream and then a reader. The reader is unmistakable by its size, but
-    // only the stream can be refused without a leak.
-    if (size == AllocationSizeOf<XMLReader>())
+    // Each expansion has a reader, but only the stream before it can be refused without a leak.
+    const Internals::Block block = Internals::BlockOfSize(size);
+    if (block == Internals::Block::Reader)
         ++m_used;
-    const bool isRefusable = size == AllocationSizeOf<BinMemInputStream>() && !m_excess;
+    const bool isRefusable = block == Internals::Block::EntityStream && !m_excess;
     const bool expandsTooFar =
-        isRefusable && (m_used > m_limit || m_readers.getReaderDepth() > kMaxEntityNesting);
+        isRefusable && (m_used > m_limit || Internals::ReaderDepth(m_readers) > kMaxEntityNesting);
     const bool recursesTooFar = StackPosition() < m_stackLimit && std::uncaught_exceptions() == 0;
     if (expandsTooFar || recursesTooFar)
         exceed("too many entity expansions, or too deep a nesting");
@@ -145,11 +139,10 @@ void ParseBudget::exceed(const char* reason)
     endParse();
 }
 
-// Xerces hands out its readers as const only.
 void ParseBudget::endParse()
 {
     if (m_subsetReader != 0)
-        const_cast<ReaderMgr&>(m_readers).cleanStackBackTo(m_subsetReader);
+        Internals::CloseReadersAfter(m_readers, m_subsetReader);
     ThrowXML(RuntimeException, XMLExcepts::Gen_UnexpectedEOF);
 }
 

@@ -4,10 +4,13 @@
 
 #include "Xerces.h"
 
-#include <xercesc/internal/ReaderMgr.hpp>
 #include <xercesc/sax/InputSource.hpp>
 
 #include <cstdint>
+
+XERCES_CPP_NAMESPACE_BEGIN
+class ReaderMgr;
+XERCES_CPP_NAMESPACE_END
 
 MemoryManager* WatchedMemory();
 

@@ -82,6 +82,7 @@ SafeParser::Outcome SafeParser::read(const Location* document, std::size_t size,
         if (parser->m_run->isDtdBroken)
             parser->resetCachedGrammarPool();
         parser->m_run = nullptr;
+        parser->m_subset.forget();
         parser->resetDocumentPool();
     };
     const std::unique_ptr<SafeParser, decltype(finish)> finisher(this);

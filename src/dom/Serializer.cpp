@@ -4,8 +4,8 @@
 #include "InternalSubset.h"
 #include "Namespaces.h"
 #include "Walk.h"
+#include "XercesInternals.h"
 
-#include <xercesc/dom/impl/DOMDocumentTypeImpl.hpp>
 #include <xercesc/framework/XMLFormatter.hpp>
 
 #include <algorithm>
@@ -40,9 +40,8 @@ Name NameOf(const DOMNode& node)
 // The defaults that the document type declares for an element of this name, or null.
 const DOMNamedNodeMap* DeclaredDefaults(const DOMDocument& document, Text elementName)
 {
-    const auto* doctype = static_cast<const DOMDocumentTypeImpl*>(document.getDoctype());
-    const DOMNode* declared = doctype ? doctype->getElements()->getNamedItem(elementName) : nullptr;
-    return declared ? declared->getAttributes() : nullptr;
+    const DOMDocumentType* doctype = document.getDoctype();
+    return doctype ? Internals::DeclaredAttributes(*doctype, elementName) : nullptr;
 }
 
 bool IsXercesCopy(const DOMAttr& attribute)
@@ -429,7 +428,8 @@ private:
             // The check compares values only where they may differ: of a declaration, and of a default.
             const Name name = NameOf(*attribute);
             const bool isCompared = !isWritten || IsDeclaration(name.name);
-            TagAttribute& tagged = m_attributes.emplace_back(name, isCompared ? View(attribute->getValue()) : u"");
+            TagAttribute& tagged =
+                m_attributes.emplace_back(name, isCompared ? View(attribute->getValue()) : u"");
             tagged.isWritten = isWritten;
             m_attributeNodes.push_back(attribute);
             if (!tagged.isWritten && !tagged.name.isLevel1() && !tagged.name.prefix.empty()

@@ -22,6 +22,29 @@ struct CallRelease {
 template <class T>
 using Released = std::unique_ptr<T, CallRelease>;
 
+// Allocates from a Xerces memory manager, so that what the module keeps for a parse counts as the parse's.
+template <class T>
+struct ManagedAllocator {
+    using value_type = T;
+
+    explicit ManagedAllocator(MemoryManager* manager)
+        : manager(manager)
+    {
+    }
+    template <class U>
+    ManagedAllocator(const ManagedAllocator<U>& other)
+        : manager(other.manager)
+    {
+    }
+
+    T* allocate(std::size_t count) { return static_cast<T*>(manager->allocate(count * sizeof(T))); }
+    void deallocate(T* block, std::size_t) { manager->deallocate(block); }
+    bool operator==(const ManagedAllocator&) const = default;
+
+    MemoryManager* manager;
+};
+using ManagedString = std::basic_string<char16_t, std::char_traits<char16_t>, ManagedAllocator<char16_t>>;
+
 // The text in the local code page, for the log and for file names.
 inline std::string Transcode(Text text)
 {

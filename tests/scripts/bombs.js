@@ -42,6 +42,8 @@ const amplifying = {
     'a long entity in an attribute': `<!DOCTYPE r [${long}]><r a="${'&e;'.repeat(2000)}"/>`,
     'a long entity in content': `<!DOCTYPE r [${long}]><r>${'&e;'.repeat(3000)}</r>`,
     'many defaults': `<!DOCTYPE r [<!ATTLIST a ${defaults(100)}>]><r>${'<a/>'.repeat(2000)}</r>`,
+    'comments from a parameter entity':
+        `<!DOCTYPE r [<!ENTITY % c "<!--${'x'.repeat(50000)}-->">${'%c;'.repeat(20000)}]><r/>`,
 };
 
 // Dense documents that hold far more than the allowance, and still less than the multiple of their size: a

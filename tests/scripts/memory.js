@@ -6,6 +6,20 @@ function megabytes(field) {
     return new RegExp(`${field}:\\s*(\\d+) kB`).exec(status)[1] / 1024;
 }
 
+// What the internal subset's text takes is counted as the parse's, and a declaration that a parameter entity
+// makes again is ignored, as Xerces ignores it. Here each %big; would have written 60 KB again.
+const repeating = `<!ENTITY % big "<!ENTITY x '${'&#38;#37;'.repeat(5000)}'>">${'%big;'.repeat(10000)}`;
+const instructions = `<!ENTITY % pi "<?pi ${'&#34;'.repeat(10000)}?>">${'%pi;'.repeat(20000)}`;
+check([
+    [() => {
+        const subset = parse(`<!DOCTYPE a [${repeating}]><a/>`).getDoctype().getInternalSubset();
+        return root(`<!DOCTYPE a [${subset}]><a>&x;</a>`).getTextContent() === '%'.repeat(5000);
+    }, true],
+    [() => parse(`<!DOCTYPE a [${instructions}]><a/>`), failedParse],
+]);
+const subsetPeak = megabytes('VmHWM');
+check([[() => subsetPeak < 400, true, `with a peak of ${subsetPeak} MB`]]);
+
 // A new prefix for an attribute takes nothing from the document's memory.
 const renamed = root('<r xmlns:m="urn:u" m:x="1"/>');
 const before = megabytes('VmRSS');

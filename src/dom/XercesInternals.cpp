@@ -1,0 +1,115 @@
+#include "XercesInternals.h"
+
+#include <xercesc/dom/impl/DOMAttrMapImpl.hpp>
+#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
+#include <xercesc/dom/impl/DOMDocumentTypeImpl.hpp>
+#include <xercesc/dom/impl/DOMNodeIDMap.hpp>
+#include <xercesc/dom/impl/DOMNodeVector.hpp>
+#include <xercesc/internal/ReaderMgr.hpp>
+#include <xercesc/internal/XMLReader.hpp>
+#include <xercesc/util/BinMemInputStream.hpp>
+
+#include <algorithm>
+
+namespace Internals {
+
+namespace {
+
+// The last size to which Xerces grows an ID table, and the mark that it leaves where an entry was removed.
+constexpr XMLSize_t kLargestIdTable = 999983;
+DOMAttr* const kRemovedId = reinterpret_cast<DOMAttr*>(static_cast<std::uintptr_t>(-1));
+
+// Xerces puts a pointer to the memory manager in front of each of its objects.
+template <class T>
+std::size_t BlockSizeOf()
+{
+    return sizeof(T) + XMLPlatformUtils::alignPointerForNewBlockAllocation(sizeof(MemoryManager*));
+}
+
+} // namespace
+
+void SetInternalSubset(DOMDocumentType& doctype, Text text)
+{
+    static_cast<DOMDocumentTypeImpl&>(doctype).setInternalSubset(text);
+}
+
+const DOMNamedNodeMap* DeclaredAttributes(const DOMDocumentType& doctype, Text elementName)
+{
+    const DOMNode* declared =
+        static_cast<const DOMDocumentTypeImpl&>(doctype).getElements()->getNamedItem(elementName);
+    return declared ? declared->getAttributes() : nullptr;
+}
+
+Text DocumentString(DOMDocument& document, std::u16string_view text)
+{
+    return static_cast<DOMDocumentImpl&>(document).getPooledNString(text.data(), text.size());
+}
+
+std::span<DOMNode*> AttributeNodes(const DOMElement& element)
+{
+    DOMNodeVector* nodes = static_cast<DOMAttrMapImpl*>(element.getAttributes())->fNodes;
+    return nodes ? std::span(nodes->data, nodes->nextFreeSlot) : std::span<DOMNode*>();
+}
+
+DOMNode* RemoveAttribute(DOMNamedNodeMap& attributes, Text uri, Text localName)
+{
+    auto& map = static_cast<DOMAttrMapImpl&>(attributes);
+    const int index = map.findNamePoint(uri, localName);
+    return index < 0 ? nullptr : map.removeNamedItemAt(index);
+}
+
+IdTable::IdTable(DOMDocument& document)
+    : m_table(static_cast<DOMDocumentImpl&>(document).getNodeIDMap())
+{
+}
+
+bool IdTable::isFull()
+{
+    if (!m_table || m_table->fNumEntries < m_table->fMaxEntries)
+        return false;
+    if (m_table->fSize == 0)
+        m_table->fSize = kLargestIdTable;
+    return m_table->fSize == kLargestIdTable;
+}
+
+std::size_t IdTable::count() const
+{
+    return m_table ? m_table->fNumEntries : 0;
+}
+
+std::vector<DOMAttr*> IdTable::entries() const
+{
+    std::vector<DOMAttr*> entries;
+    if (m_table) {
+        std::ranges::copy_if(std::span(m_table->fTable, m_table->fSize), std::back_inserter(entries),
+                             [](DOMAttr* slot) { return slot && slot != kRemovedId; });
+    }
+    return entries;
+}
+
+void IdTable::refill(const std::vector<DOMAttr*>& entries)
+{
+    std::fill_n(m_table->fTable, m_table->fSize, nullptr);
+    m_table->fNumEntries = 0;
+    for (DOMAttr* attribute : entries)
+        m_table->add(attribute);
+}
+
+Block BlockOfSize(std::size_t size)
+{
+    if (size == BlockSizeOf<BinMemInputStream>())
+        return Block::EntityStream;
+    return size == BlockSizeOf<XMLReader>() ? Block::Reader : Block::Other;
+}
+
+std::size_t ReaderDepth(const ReaderMgr& readers)
+{
+    return readers.getReaderDepth();
+}
+
+void CloseReadersAfter(const ReaderMgr& readers, XMLSize_t reader)
+{
+    const_cast<ReaderMgr&>(readers).cleanStackBackTo(reader);
+}
+
+} // namespace Internals

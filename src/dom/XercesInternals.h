@@ -1,0 +1,78 @@
+// Where the module reaches into Xerces's private parts: members that Xerces keeps to itself, its internal
+// classes and the sizes of its objects. Each mends a fault of Xerces, named beside it. This unit alone is
+// compiled without access control.
+#pragma once
+
+#include "Xerces.h"
+
+#include <xercesc/util/XercesVersion.hpp>
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+// Written for this version. For another, read each use below again in Xerces's sources, then let it in here.
+static_assert(_XERCES_VERSION == 30204, "the private parts of Xerces used here are those of Xerces-C 3.2.4");
+
+XERCES_CPP_NAMESPACE_BEGIN
+class DOMNodeIDMap;
+class ReaderMgr;
+XERCES_CPP_NAMESPACE_END
+
+namespace Internals {
+
+// A document type has no public way to be given its internal subset, and Xerces writes one that loses the
+// escapes in values, a parameter entity's "%" and a notation type's names.
+void SetInternalSubset(DOMDocumentType& doctype, Text text);
+
+// The attributes that a document type declares for an element of this name, with their defaults; null if it
+// declares none. Xerces keeps them in a map that only its own classes see.
+const DOMNamedNodeMap* DeclaredAttributes(const DOMDocumentType& doctype, Text elementName);
+
+// A copy of the text that lives as long as the document. Xerces keeps no entity's replacement text, and its
+// document's pool is the one store that an entity does not outlive.
+Text DocumentString(DOMDocument& document, std::u16string_view text);
+
+// An element's attributes, in the order in which Xerces searches them. It renames an attribute where it
+// stands, and puts one in the place of another of the same namespace and local name, which breaks that order.
+std::span<DOMNode*> AttributeNodes(const DOMElement& element);
+
+// Removes the attribute of this namespace and local name, and puts its default, if it has one, in its place;
+// null if there is none. Xerces's removeNamedItemNS looks for a default of the names that it was given, and
+// puts it in the place of another attribute.
+DOMNode* RemoveAttribute(DOMNamedNodeMap& attributes, Text uri, Text localName);
+
+// A document's table of ID attributes. Xerces counts every entry that the table has ever had, and at 800,000
+// refuses more and leaves the table with a size of zero, by which the next lookup or removal runs astray.
+class IdTable {
+public:
+    explicit IdTable(DOMDocument& document);
+
+    // Whether it counts as many entries as it may hold at its largest size. A table that has refused to grow
+    // gets that size back.
+    bool isFull();
+    std::size_t count() const;
+    // The attributes that it holds.
+    std::vector<DOMAttr*> entries() const;
+    // Empties it, and adds these again.
+    void refill(const std::vector<DOMAttr*>& entries);
+
+private:
+    DOMNodeIDMap* m_table;
+};
+
+// Xerces gives no hook where it expands an entity inside a DTD. For each expansion it makes a stream and then
+// a reader, which the budget tells by the size of their blocks. A reader's size is unmistakable; other blocks
+// may have a stream's, such as one that the scanner makes as it begins, or a string of that length.
+enum class Block { Other, EntityStream, Reader };
+Block BlockOfSize(std::size_t size);
+
+// How deep a parser's readers are nested: one for the document, and one for each entity that is open in it.
+// Xerces bounds neither the nesting of entities nor the number of their expansions inside a DTD.
+std::size_t ReaderDepth(const ReaderMgr& readers);
+
+// Closes the readers that were opened after `reader`. Xerces frees a DTD's parameter entities with the DTD's
+// scanner, and would then read on from one that is still open. It hands out its readers as const only.
+void CloseReadersAfter(const ReaderMgr& readers, XMLSize_t reader);
+
+} // namespace Internals
