@@ -103,9 +103,17 @@ bool Namespaces::open(const Name& element, std::span<const TagAttribute> attribu
         if (!isDeclaredHere && found != kNone && m_entries[found].isNeeded)
             need({u"", u""});
     }
+    // Those that the document type gives defaults of their local names come first: whatever a default's
+    // prefix is bound to, the default comes back in that namespace unless an attribute has its name.
+    const auto isNamespaced = [&](std::size_t i) {
+        return !IsDeclaration(attributes[i].name.name) && !attributes[i].name.uri.empty();
+    };
     for (std::size_t i = 0; i < attributes.size(); ++i) {
-        if (!IsDeclaration(attributes[i].name.name) && !attributes[i].name.uri.empty()
-            && !bindAttribute(attributes[i], i))
+        if (isNamespaced(i) && fits(attributes[i].preferred, attributes[i]))
+            choose(i, attributes[i].preferred, attributes[i].name.uri);
+    }
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+        if (isNamespaced(i) && m_chosen[i].empty() && !bindAttribute(attributes[i], i))
             return false;
     }
     for (const TagAttribute& attribute : attributes) {
@@ -155,23 +163,25 @@ void Namespaces::close()
     m_levels.pop_back();
 }
 
-// Its own prefix if it is free, or else one that a default of the document type gives it, one bound to its
-// namespace, or a new one.
+// Its own prefix if it is free, or else one bound to its namespace, or a new one.
 bool Namespaces::bindAttribute(const TagAttribute& attribute, std::size_t index)
 {
     const std::u16string_view uri = attribute.name.uri;
-    std::u16string_view prefix = attribute.preferred;
-    if (!fits(prefix, attribute))
-        prefix = attribute.name.prefix;
+    std::u16string_view prefix = attribute.name.prefix;
     if (!fits(prefix, attribute))
         prefix = boundPrefix(uri);
     if (!fits(prefix, attribute))
         prefix = madePrefix(attribute);
     if (prefix.empty())
         return false;
+    choose(index, prefix, uri);
+    return true;
+}
+
+void Namespaces::choose(std::size_t index, std::u16string_view prefix, std::u16string_view uri)
+{
     m_chosen[index] = prefix;
     need({prefix, uri});
-    return true;
 }
 
 // Whether the attribute can be written with the prefix: another name does not need it for another namespace,

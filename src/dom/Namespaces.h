@@ -80,6 +80,7 @@ private:
     Entry& add(Binding binding);
     void need(Binding binding);
     bool bindAttribute(const TagAttribute& attribute, std::size_t index);
+    void choose(std::size_t index, std::u16string_view prefix, std::u16string_view uri);
     bool fits(std::u16string_view prefix, const TagAttribute& attribute) const;
     std::u16string_view boundPrefix(std::u16string_view uri) const;
     std::u16string_view madePrefix(const TagAttribute& attribute);

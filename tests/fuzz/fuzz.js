@@ -426,7 +426,9 @@ function describeElement(element, reading, inEntity) {
         .filter(attribute => !isCopy(attribute))
         .map(attribute => {
             const name = nameOf(attribute, reading, inEntity), value = attribute.nodeValue;
-            const told = collapsed.has(attribute.nodeName) ? value.replace(/ +/g, ' ').trim() : value;
+            // With namespaces, one in a namespace may be written with another name than the declared one.
+            const isDeclared = collapsed.has(attribute.nodeName) && !(reading.namespaces && attribute.namespaceURI);
+            const told = isDeclared ? value.replace(/ +/g, ' ').trim() : value;
             // Sorted by what a mark leaves known, and a name whose namespace is marked after those that a
             // reader names alike, whose namespace it may be.
             const isMarked = name.startsWith(`{${ANY_NAMESPACE}}`);
