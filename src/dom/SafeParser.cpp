@@ -13,7 +13,6 @@
 #include <xercesc/validators/common/ContentSpecNode.hpp>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -106,21 +105,28 @@ SafeParser::Outcome SafeParser::read(const Location* document, std::size_t size,
     return outcome;
 }
 
-SafeParser::Outcome SafeParser::readText(const char* utf8)
+SafeParser::Outcome SafeParser::readText(std::string_view utf8)
 {
-    const std::size_t size = std::strlen(utf8);
-    auto text = std::make_unique<MemBufInputSource>(reinterpret_cast<const XMLByte*>(utf8), size, "xmlDoc");
+    auto text = std::make_unique<MemBufInputSource>(reinterpret_cast<const XMLByte*>(utf8.data()),
+                                                    utf8.size(), "xmlDoc");
     text->setCopyBufToStream(false);
     // The text has been decoded already, whatever encoding it declares.
     text->setEncoding(XMLUni::fgUTF8EncodingString);
     CountedSource source(std::move(text));
     const Wrapper4InputSource input(&source, false);
-    return read(nullptr, size, [&] { return parse(&input); });
+    return read(nullptr, utf8.size(), [&] { return parse(&input); });
 }
 
-SafeParser::Outcome SafeParser::readURI(const char* uri)
+SafeParser::Outcome SafeParser::readURI(std::string_view uri)
 {
-    const TranscodeFromStr text(reinterpret_cast<const XMLByte*>(uri), std::strlen(uri), "UTF-8");
+    // No file or URL has a NUL in its name, and Xerces would read the name only up to it.
+    if (uri.find('\0') != std::string_view::npos) {
+        return read(nullptr, 0, [this] {
+            m_run->refusal = "a name may hold no NUL";
+            return static_cast<DOMDocument*>(nullptr);
+        });
+    }
+    const TranscodeFromStr text(reinterpret_cast<const XMLByte*>(uri.data()), uri.size(), "UTF-8");
     std::unique_ptr<InputSource> file = SourceFor(nullptr, text.str());
     const Location document(*file);
     CountedSource source(std::move(file));
@@ -301,4 +307,12 @@ void SafeParser::endElement(const XMLElementDecl& element, unsigned int uriId, b
     m_run->depthInEntities -= m_run->depthInEntities > 0;
     if (hasNodeToEnd())
         DOMLSParserImpl::endElement(element, uriId, isRoot, prefix);
+}
+
+// Xerces takes a NUL after the root element for the end of the input, and drops what follows it.
+void SafeParser::endDocument()
+{
+    DOMLSParserImpl::endDocument();
+    if (!getScanner()->getReaderMgr()->atEOF())
+        m_run->refusal = "the input goes on after a NUL";
 }

@@ -11,6 +11,7 @@
 #include <xercesc/util/XMLEntityResolver.hpp>
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class SafeParser final : public DOMLSParserImpl, private DOMErrorHandler, private XMLEntityResolver {
@@ -23,8 +24,9 @@ public:
     // `handler` hears of every error, and must outlive the parser.
     explicit SafeParser(DOMErrorHandler& handler);
 
-    Outcome readText(const char* utf8);
-    Outcome readURI(const char* uri);
+    // The whole text, or name: a NUL ends neither.
+    Outcome readText(std::string_view utf8);
+    Outcome readURI(std::string_view uri);
 
     bool canSetParameter(const XMLCh* name, bool value) const override;
 
@@ -65,6 +67,7 @@ private:
                       bool isRoot) override;
     void endElement(const XMLElementDecl& element, unsigned int uriId, bool isRoot,
                     const XMLCh* prefix) override;
+    void endDocument() override;
 
     DOMErrorHandler& m_handler;
     SecurityManager m_security;

@@ -149,4 +149,21 @@ TEST_F(Locations, RefuseWhatIsNoRegularFileBeforeOpeningIt)
     EXPECT_FALSE(parser.readURI((m_folder / "docs/doc.xml").c_str()).failure);
 }
 
+// Xerces takes a NUL after the root element for the end of a file, as of a text.
+TEST_F(Locations, ReadAFileToItsEnd)
+{
+    struct : DOMErrorHandler {
+        bool handleError(const DOMError&) override { return true; }
+    } quiet;
+    SafeParser parser(quiet);
+    const fs::path document = m_folder / "docs/doc.xml";
+    using namespace std::literals;
+    for (const std::string_view text : {"<a/>\0"sv, "<a/>\0<b/>"sv, "<a/><!---->\0<!---->"sv}) {
+        std::ofstream(document) << text;
+        EXPECT_TRUE(parser.readURI(document.c_str()).failure) << text.size();
+    }
+    std::ofstream(document) << "<a/><!---->";
+    EXPECT_FALSE(parser.readURI(document.c_str()).failure);
+}
+
 } // namespace
