@@ -64,9 +64,9 @@ bool SafeParser::canSetParameter(const XMLCh* name, bool value) const
     return DOMLSParserImpl::canSetParameter(name, value);
 }
 
-SafeParser::Outcome SafeParser::read(const Location* document, std::size_t size, const auto& parse)
+SafeParser::Outcome SafeParser::read(Resources* resources, std::size_t size, const auto& parse)
 {
-    Run run{document, ParseBudget(*getScanner()->getReaderMgr())};
+    Run run{resources, ParseBudget(*getScanner()->getReaderMgr())};
     m_run = &run;
     addInput(size);
     // No script can see schema type information, and with cached grammars Xerces reads it after freeing it.
@@ -127,11 +127,15 @@ SafeParser::Outcome SafeParser::readURI(std::string_view uri)
         });
     }
     const TranscodeFromStr text(reinterpret_cast<const XMLByte*>(uri.data()), uri.size(), "UTF-8");
-    std::unique_ptr<InputSource> file = SourceFor(nullptr, text.str());
-    const Location document(*file);
-    CountedSource source(std::move(file));
+    std::unique_ptr<InputSource> named = SourceFor(nullptr, text.str());
+    Resources resources{Location(*named)};
+    const Location& document = resources.document();
+    // Xerces reads a URL once, by itself.
+    if (!document.isRemote())
+        named = FileSource(named->getSystemId(), document.openForReading());
+    CountedSource source(std::move(named));
     const Wrapper4InputSource input(&source, false);
-    return read(&document, document.fileSize(), [&] { return parse(&input); });
+    return read(&resources, document.fileSize(), [&] { return parse(&input); });
 }
 
 // The limit leaves room for as many references as the input can hold, at three bytes each.
@@ -172,19 +176,17 @@ InputSource* SafeParser::resolveEntity(XMLResourceIdentifier* resource)
     Text systemId = resource->getSystemId();
     if (!getDisableDefaultEntityResolution() || !systemId)
         return nullptr;
-    if (!m_run->document)
+    if (!m_run->resources)
         refuse("a text may not open '" + Transcode(systemId) + "'");
 
-    std::unique_ptr<InputSource> file = SourceFor(resource->getBaseURI(), systemId);
-    const Location location(*file);
-    if (const char* objection = location.objectionFrom(*m_run->document))
-        refuse("'" + Transcode(systemId) + "' " + objection);
-    auto source = std::make_unique<CountedSource>(std::move(file));
-
-    if (std::ranges::find(m_run->opened, location) == m_run->opened.end()) {
-        m_run->opened.push_back(location);
-        addInput(location.fileSize());
+    Resources::Resource opened = m_run->resources->open(resource->getBaseURI(), systemId);
+    if (opened.objection)
+        refuse("'" + Transcode(systemId) + "' " + opened.objection);
+    if (std::ranges::find(m_run->opened, opened.identity) == m_run->opened.end()) {
+        m_run->opened.push_back(opened.identity);
+        addInput(opened.size);
     }
+    auto source = std::make_unique<CountedSource>(std::move(opened.source));
     // XInclude asks for an entity too, but not from a place in the input.
     if (resource->getResourceIdentifierType() != XMLResourceIdentifier::ExternalEntity
         || !resource->getLocator())
@@ -200,7 +202,7 @@ void SafeParser::tryOut(InputSource& source)
     SafeParser trial(m_handler);
     const Wrapper4InputSource input(&source, false);
     const Outcome outcome =
-        trial.read(m_run->document, m_run->inputSize, [&] { return trial.parse(&input); });
+        trial.read(m_run->resources, m_run->inputSize, [&] { return trial.parse(&input); });
     if (!outcome.document)
         return;
     if (outcome.failure && outcome.document->getDoctype())

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "InternalSubset.h"
-#include "Location.h"
 #include "Memory.h"
+#include "Resources.h"
 
 #include <xercesc/parsers/DOMLSParserImpl.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
@@ -33,9 +33,9 @@ public:
 private:
     // What lasts for one parse.
     struct Run {
-        const Location* document; // null for a text
+        Resources* resources; // of the outermost parse; null for a text
         ParseBudget budget;
-        std::vector<Location> opened{};
+        std::vector<std::string> opened{}; // what has been added to the input, by identity
         std::size_t inputSize = 0;
         std::size_t depthInEntities = 0;
         bool isDtdBroken = false;
@@ -44,7 +44,7 @@ private:
         std::string position{}; // and where it was
     };
 
-    Outcome read(const Location* document, std::size_t size, const auto& parse);
+    Outcome read(Resources* resources, std::size_t size, const auto& parse);
     void addInput(std::size_t size);
     [[noreturn]] void refuse(std::string reason);
     void tryOut(InputSource& source);
