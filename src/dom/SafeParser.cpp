@@ -112,7 +112,7 @@ SafeParser::Outcome SafeParser::readText(std::string_view utf8)
     text->setCopyBufToStream(false);
     // The text has been decoded already, whatever encoding it declares.
     text->setEncoding(XMLUni::fgUTF8EncodingString);
-    CountedSource source(std::move(text));
+    CountedSource source(std::move(text), "");
     const Wrapper4InputSource input(&source, false);
     return read(nullptr, utf8.size(), [&] { return parse(&input); });
 }
@@ -133,7 +133,7 @@ SafeParser::Outcome SafeParser::readURI(std::string_view uri)
     // Xerces reads a URL once, by itself.
     if (!document.isRemote())
         named = FileSource(named->getSystemId(), document.openForReading());
-    CountedSource source(std::move(named));
+    CountedSource source(std::move(named), document.identity());
     const Wrapper4InputSource input(&source, false);
     return read(&resources, document.fileSize(), [&] { return parse(&input); });
 }
@@ -178,6 +178,10 @@ InputSource* SafeParser::resolveEntity(XMLResourceIdentifier* resource)
         return nullptr;
     if (!m_run->resources)
         refuse("a text may not open '" + Transcode(systemId) + "'");
+    // Each reference to an external entity comes here. The budget can refuse only an internal one, at the
+    // stream that Xerces makes for it.
+    if (m_run->budget.holdsTooMuch())
+        refuse("more memory than the input allows");
 
     Resources::Resource opened = m_run->resources->open(resource->getBaseURI(), systemId);
     if (opened.objection)
@@ -186,7 +190,7 @@ InputSource* SafeParser::resolveEntity(XMLResourceIdentifier* resource)
         m_run->opened.push_back(opened.identity);
         addInput(opened.size);
     }
-    auto source = std::make_unique<CountedSource>(std::move(opened.source));
+    auto source = std::make_unique<CountedSource>(std::move(opened.source), opened.identity);
     // XInclude asks for an entity too, but not from a place in the input.
     if (resource->getResourceIdentifierType() != XMLResourceIdentifier::ExternalEntity
         || !resource->getLocator())
