@@ -17,55 +17,42 @@ struct HeldBytes {
 
 namespace {
 
-class FileStream final : public BinInputStream {
+// A stream over what it shares with its source, and with the other streams of that source.
+template <class Held>
+class SharedStream : public BinInputStream {
 public:
-    explicit FileStream(std::shared_ptr<const Descriptor> file)
-        : m_file(std::move(file))
-    {
-    }
-
-    XMLFilePos curPos() const override { return m_position; }
-    const XMLCh* getContentType() const override { return nullptr; }
-
-    XMLSize_t readBytes(XMLByte* toFill, XMLSize_t maxToRead) override
-    {
-        ssize_t size = 0;
-        while ((size = ::read(m_file->get(), toFill, maxToRead)) < 0 && errno == EINTR) {}
-        if (size < 0)
-            ThrowXML(XMLPlatformUtilsException, XMLExcepts::File_CouldNotReadFromFile);
-        m_position += static_cast<XMLSize_t>(size);
-        return static_cast<XMLSize_t>(size);
-    }
-
-private:
-    std::shared_ptr<const Descriptor> m_file;
-    XMLFilePos m_position = 0;
-};
-
-class FileInputSource final : public InputSource {
-public:
-    FileInputSource(Text systemId, Descriptor file)
-        : InputSource(systemId)
-        , m_file(std::make_shared<const Descriptor>(std::move(file)))
-    {
-    }
-
-    // Null for a file that could not be opened, which Xerces reports.
-    BinInputStream* makeStream() const override { return *m_file ? new FileStream(m_file) : nullptr; }
-
-private:
-    std::shared_ptr<const Descriptor> m_file;
-};
-
-class HeldStream final : public BinInputStream {
-public:
-    explicit HeldStream(std::shared_ptr<const HeldBytes> held)
+    explicit SharedStream(std::shared_ptr<const Held> held)
         : m_held(std::move(held))
     {
     }
 
     XMLFilePos curPos() const override { return m_position; }
     const XMLCh* getContentType() const override { return nullptr; }
+
+protected:
+    std::shared_ptr<const Held> m_held;
+    XMLSize_t m_position = 0;
+};
+
+class FileStream final : public SharedStream<Descriptor> {
+public:
+    using SharedStream::SharedStream;
+
+    XMLSize_t readBytes(XMLByte* toFill, XMLSize_t maxToRead) override
+    {
+        ssize_t size = 0;
+        while ((size = ::read(m_held->get(), toFill, maxToRead)) < 0 && errno == EINTR) {}
+        if (size < 0)
+            ThrowXML(XMLPlatformUtilsException, XMLExcepts::File_CouldNotReadFromFile);
+        m_position += static_cast<XMLSize_t>(size);
+        return static_cast<XMLSize_t>(size);
+    }
+};
+
+class HeldStream final : public SharedStream<HeldBytes> {
+public:
+    using SharedStream::SharedStream;
+
     const XMLCh* getEncoding() const override
     {
         return m_held->encoding.empty() ? nullptr : m_held->encoding.c_str();
@@ -78,25 +65,22 @@ public:
         m_position += size;
         return size;
     }
-
-private:
-    std::shared_ptr<const HeldBytes> m_held;
-    XMLSize_t m_position = 0;
 };
 
-class HeldSource final : public InputSource {
+// A source whose streams share what it holds. One that holds nothing gives no stream, which Xerces reports.
+template <class Stream, class Held>
+class SharedSource final : public InputSource {
 public:
-    HeldSource(Text systemId, std::shared_ptr<const HeldBytes> held)
+    SharedSource(Text systemId, std::shared_ptr<const Held> held)
         : InputSource(systemId)
         , m_held(std::move(held))
     {
     }
 
-    // Null for what could not be read, which Xerces reports.
-    BinInputStream* makeStream() const override { return m_held ? new HeldStream(m_held) : nullptr; }
+    BinInputStream* makeStream() const override { return m_held ? new Stream(m_held) : nullptr; }
 
 private:
-    std::shared_ptr<const HeldBytes> m_held;
+    std::shared_ptr<const Held> m_held;
 };
 
 // All that the stream gives, or null if there is no stream.
@@ -125,7 +109,8 @@ std::shared_ptr<const HeldBytes> ReadWhole(BinInputStream* opened)
 
 std::unique_ptr<InputSource> FileSource(Text systemId, Descriptor file)
 {
-    return std::make_unique<FileInputSource>(systemId, std::move(file));
+    return std::make_unique<SharedSource<FileStream, Descriptor>>(
+        systemId, file ? std::make_shared<const Descriptor>(std::move(file)) : nullptr);
 }
 
 Resources::Resource Resources::open(Text baseURI, Text systemId)
@@ -139,7 +124,7 @@ Resources::Resource Resources::open(Text baseURI, Text systemId)
     if (objection)
         return {objection, identity, 0, nullptr};
     return {nullptr, identity, bytes ? bytes->bytes.size() : 0,
-            std::make_unique<HeldSource>(name.c_str(), bytes)};
+            std::make_unique<SharedSource<HeldStream, HeldBytes>>(name.c_str(), bytes)};
 }
 
 // A file is read through the descriptor that was judged; a URL is fetched as Xerces would.

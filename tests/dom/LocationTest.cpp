@@ -36,6 +36,14 @@ protected:
 
     ~Locations() override { fs::remove_all(m_folder); }
 
+    std::unique_ptr<SafeParser> parserWith(const std::vector<const XMLCh*>& features)
+    {
+        auto parser = std::make_unique<SafeParser>(m_quiet);
+        for (const XMLCh* feature : features)
+            parser->setParameter(feature, true);
+        return parser;
+    }
+
     // A document in the folder, read by the parser.
     SafeParser::Outcome read(SafeParser& parser, std::string_view text) const
     {
@@ -63,6 +71,10 @@ std::string Schema(const std::string& text)
     return "<schema xmlns='http://www.w3.org/2001/XMLSchema'><element name='a' type='string' default='" + text
            + "'/></schema>";
 }
+
+// The features that a schema and an inclusion need.
+const std::vector<const XMLCh*> kSchema = {XMLUni::fgDOMValidate, XMLUni::fgXercesSchema};
+const std::vector<const XMLCh*> kInclude = {XMLUni::fgXercesDoXInclude};
 
 constexpr const char* kWithSchema =
     "<a xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:noNamespaceSchemaLocation='swapped'/>";
@@ -189,16 +201,13 @@ TEST_F(Locations, ReadWhatWasJudged)
     };
     const Case cases[] = {
         {".txt", "<!DOCTYPE a [<!ENTITY e SYSTEM 'swapped'>]><a>&e;</a>", {}},
-        {".xsd", kWithSchema, {XMLUni::fgDOMValidate, XMLUni::fgXercesSchema}},
-        {".txt",
-         "<a><include xmlns='http://www.w3.org/2001/XInclude' href='swapped' parse='text'/></a>",
-         {XMLUni::fgXercesDoXInclude}},
+        {".xsd", kWithSchema, kSchema},
+        {".txt", "<a><include xmlns='http://www.w3.org/2001/XInclude' href='swapped' parse='text'/></a>",
+         kInclude},
     };
     for (const auto& [extension, text, features] : cases) {
         SCOPED_TRACE(text);
-        SafeParser parser(m_quiet);
-        for (const XMLCh* feature : features)
-            parser.setParameter(feature, true);
+        const std::unique_ptr<SafeParser> parser = parserWith(features);
         std::atomic<bool> isDone = false;
         std::thread swapper([&] {
             for (int i = 0; !isDone; ++i) {
@@ -210,7 +219,7 @@ TEST_F(Locations, ReadWhatWasJudged)
         });
         std::map<std::u16string, int> reads;
         for (int i = 0; i < 2000; ++i) {
-            const SafeParser::Outcome outcome = read(parser, text);
+            const SafeParser::Outcome outcome = read(*parser, text);
             if (!outcome.failure)
                 ++reads[outcome.document->getDocumentElement()->getTextContent()];
         }
@@ -239,24 +248,21 @@ TEST_F(Locations, OpenEachFileOnce)
          "text.txt",
          {}},
         {"<!DOCTYPE a SYSTEM 'beside.dtd'><a>&e;</a>", "beside.dtd", {}},
-        {kWithSchema, "swapped", {XMLUni::fgDOMValidate, XMLUni::fgXercesSchema}},
-        {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='included.xml'/></a>",
-         "included.xml",
-         {XMLUni::fgXercesDoXInclude}},
-        {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='text.txt' parse='text'/></a>",
-         "text.txt",
-         {XMLUni::fgXercesDoXInclude}},
+        {kWithSchema, "swapped", kSchema},
+        {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='included.xml'/></a>", "included.xml",
+         kInclude},
+        {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='text.txt' parse='text'/></a>", "text.txt",
+         kInclude},
     };
     for (const auto& [text, file, features] : cases) {
         SCOPED_TRACE(text);
-        SafeParser parser(m_quiet);
-        for (const XMLCh* feature : features)
-            parser.setParameter(feature, true);
+        const std::unique_ptr<SafeParser> parser = parserWith(features);
         std::ofstream(m_folder / "docs/doc.xml") << text;
         const Descriptor watcher(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-        // The kernel merges an event with the one before if they are the same, and a close comes between.
+        // The kernel merges an event into the one before if they are alike: the closes come between the
+        // opens.
         ASSERT_GE(inotify_add_watch(watcher.get(), (m_folder / "docs").c_str(), IN_OPEN | IN_CLOSE), 0);
-        const SafeParser::Outcome outcome = parser.readURI((m_folder / "docs/doc.xml").c_str());
+        const SafeParser::Outcome outcome = parser->readURI((m_folder / "docs/doc.xml").c_str());
         EXPECT_FALSE(outcome.failure) << outcome.failure.value_or("");
 
         std::map<std::string, int> opens;
