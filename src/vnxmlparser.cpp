@@ -30,7 +30,7 @@ JSBool VnXMLParserCtor(JSContext* cx, JSObject* obj, uintN, jsval*, jsval* rval)
 
 // Unlike the skeleton, this takes exactly one string, and tests that before it looks at `this`.
 JSBool Parse(const Call& call, const Labels& labels, const char* refusalFormat,
-             SafeParser::Outcome (SafeParser::*read)(const char*))
+             SafeParser::Outcome (SafeParser::*read)(std::string_view))
 {
     if (call.argc != 1 || !JSVAL_IS_STRING(call.argv[0])) {
         VN_TRACE_AT(labels.where, refusalFormat, call.argc);
@@ -39,13 +39,14 @@ JSBool Parse(const Call& call, const Labels& labels, const char* refusalFormat,
     auto* parser = static_cast<SafeParser*>(parser_GetThisObject(call.cx, call.obj));
     if (!parser)
         return JS_TRUE;
-    const char* bytes = JS_GetStringBytes1(JSVAL_TO_STRING(call.argv[0]), nullptr);
+    int length = 0;
+    const char* bytes = JS_GetStringBytes1(JSVAL_TO_STRING(call.argv[0]), &length);
     if (!bytes)
         return JS_FALSE;
 
     SafeParser::Outcome outcome;
     try {
-        outcome = (parser->*read)(bytes);
+        outcome = (parser->*read)({bytes, static_cast<std::size_t>(length)});
     } catch (...) {
         return ReportCurrentException(call, kParser.objectLabel, labels);
     }

@@ -7,8 +7,11 @@
 #include <xercesc/util/XMLUri.hpp>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <limits>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -77,6 +80,13 @@ std::string OriginOf(const XMLURL& url)
     return origin.append(":").append(std::to_string(url.getPortNum()));
 }
 
+// A name for the file that a descriptor holds: opening it opens that file, and as a link it gives the file's
+// path, with every link resolved.
+std::string OpenedPath(const Descriptor& file)
+{
+    return "/proc/self/fd/" + std::to_string(file.get());
+}
+
 } // namespace
 
 std::unique_ptr<InputSource> SourceFor(Text baseURI, Text systemId)
@@ -95,6 +105,12 @@ std::unique_ptr<InputSource> SourceFor(Text baseURI, Text systemId)
     return std::make_unique<LocalFileInputSource>(baseURI, unescaped.getRawBuffer());
 }
 
+Descriptor::~Descriptor()
+{
+    if (m_descriptor >= 0)
+        close(m_descriptor);
+}
+
 Location::Location(const InputSource& source)
 {
     const auto* urlSource = dynamic_cast<const URLInputSource*>(&source);
@@ -104,33 +120,44 @@ Location::Location(const InputSource& source)
         m_origin = OriginOf(urlSource->urlSrc());
         m_path = ("/" / path).lexically_normal();
         m_folder = m_path.parent_path();
+        m_identity = Transcode(source.getSystemId());
         return;
     }
-    // A path that cannot be resolved stays empty, and is within nothing.
+    // A folder that cannot be resolved stays empty, and holds nothing.
     std::error_code ignored;
-    m_path = fs::weakly_canonical(path, ignored);
     m_folder = fs::weakly_canonical(path.parent_path(), ignored);
+    m_file = Descriptor(open(path.c_str(), O_PATH | O_CLOEXEC));
+    struct stat status {};
+    if (!m_file || fstat(m_file.get(), &status) != 0)
+        return;
+    m_path = fs::read_symlink(OpenedPath(m_file), ignored);
+    m_identity = std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+    m_isRegular = S_ISREG(status.st_mode);
+    m_fileSize = static_cast<std::size_t>(
+        std::min<std::uintmax_t>(status.st_size, std::numeric_limits<std::size_t>::max()));
 }
 
 const char* Location::objectionFrom(const Location& document) const
 {
     const fs::path& folder = document.m_folder;
+    constexpr const char* outside = "lies outside the document's folder";
     if (m_isAmbiguous)
         return "could be read in more than one way";
-    if (m_origin != document.m_origin || folder.empty()
-        || std::ranges::mismatch(folder, m_path).in1 != folder.end())
-        return "lies outside the document's folder";
+    if (m_origin != document.m_origin)
+        return outside;
+    if (!isRemote() && !m_file)
+        return "cannot be opened";
+    if (folder.empty() || std::ranges::mismatch(folder, m_path).in1 != folder.end())
+        return outside;
     // Reading a named pipe or a device could block for ever.
-    if (m_origin.empty() && !fs::is_regular_file(m_path))
+    if (!isRemote() && !m_isRegular)
         return "is not a regular file";
     return nullptr;
 }
 
-std::size_t Location::fileSize() const
+// The kernel opens the file that the descriptor holds, whatever its name is now.
+Descriptor Location::openForReading() const
 {
-    std::error_code error;
-    const std::uintmax_t size = m_origin.empty() ? fs::file_size(m_path, error) : 0;
-    return error ? 0
-                 : static_cast<std::size_t>(
-                     std::min<std::uintmax_t>(size, std::numeric_limits<std::size_t>::max()));
+    return m_file ? Descriptor(open(OpenedPath(m_file).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY))
+                  : Descriptor();
 }

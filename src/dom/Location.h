@@ -6,13 +6,41 @@
 #include <xercesc/sax/InputSource.hpp>
 
 #include <filesystem>
+#include <utility>
 
 // The source that Xerces is to open for `systemId`, seen from `baseURI`. It opens nothing yet. Xerces reads a
 // file URL on this machine itself, as the local file that it is.
 std::unique_ptr<InputSource> SourceFor(Text baseURI, Text systemId);
 
+// A file, held open by the kernel, and closed when this goes.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor = -1)
+        : m_descriptor(descriptor)
+    {
+    }
+    Descriptor(Descriptor&& other) noexcept
+        : m_descriptor(std::exchange(other.m_descriptor, -1))
+    {
+    }
+    Descriptor& operator=(Descriptor other) noexcept
+    {
+        std::swap(m_descriptor, other.m_descriptor);
+        return *this;
+    }
+    ~Descriptor();
+
+    int get() const { return m_descriptor; }
+    explicit operator bool() const { return m_descriptor >= 0; }
+
+private:
+    int m_descriptor;
+};
+
 class Location {
 public:
+    // Where what `source` names lies. A local file is opened, but not for reading, which could block on a
+    // pipe or act on a device, and it lies where the kernel found it: no later change to the name moves it.
     explicit Location(const InputSource& source);
 
     // Why a document at `document` may not open this, or null if it may. It may open a regular file or a URL
@@ -20,14 +48,21 @@ public:
     // take for another place.
     const char* objectionFrom(const Location& document) const;
 
+    // What it is, by whatever name it was found: a local file's device and inode, or a URL.
+    const std::string& identity() const { return m_identity; }
+    bool isRemote() const { return !m_origin.empty(); }
     // 0 for what is not a local file.
-    std::size_t fileSize() const;
-
-    bool operator==(const Location&) const = default;
+    std::size_t fileSize() const { return m_fileSize; }
+    // The very file that was found, for reading; nothing if none was.
+    Descriptor openForReading() const;
 
 private:
     std::string m_origin; // scheme, host and port; empty for a local file
     std::filesystem::path m_folder;
     std::filesystem::path m_path;
+    std::string m_identity;
+    Descriptor m_file;
+    std::size_t m_fileSize = 0;
+    bool m_isRegular = false;
     bool m_isAmbiguous = false;
 };

@@ -57,8 +57,10 @@ public:
 
 class CountedStream final : public BinInputStream {
 public:
-    explicit CountedStream(std::unique_ptr<BinInputStream> stream)
+    // The stream may outlive its source.
+    CountedStream(std::unique_ptr<BinInputStream> stream, std::string resource)
         : m_stream(std::move(stream))
+        , m_resource(std::move(resource))
     {
     }
 
@@ -69,13 +71,16 @@ public:
     XMLSize_t readBytes(XMLByte* toFill, XMLSize_t maxToRead) override
     {
         const XMLSize_t size = m_stream->readBytes(toFill, maxToRead);
+        m_end += size;
         if (tBudget)
-            tBudget->noteInput(size);
+            tBudget->noteInput(m_resource, m_end);
         return size;
     }
 
 private:
     std::unique_ptr<BinInputStream> m_stream;
+    std::string m_resource;
+    std::uint64_t m_end = 0;
 };
 
 std::uintptr_t StackPosition()
@@ -126,6 +131,13 @@ void ParseBudget::noteAllocation(std::size_t size)
         exceed("more memory than the input allows");
 }
 
+void ParseBudget::noteInput(const std::string& resource, std::uint64_t end)
+{
+    std::uint64_t& counted = m_outermost->m_read[resource];
+    if (end > counted)
+        m_outermost->m_input += static_cast<std::int64_t>(end - std::exchange(counted, end));
+}
+
 bool ParseBudget::holdsTooMuch() const
 {
     const ParseBudget& account = *m_outermost;
@@ -146,9 +158,10 @@ void ParseBudget::endParse()
     ThrowXML(RuntimeException, XMLExcepts::Gen_UnexpectedEOF);
 }
 
-CountedSource::CountedSource(std::unique_ptr<InputSource> source)
+CountedSource::CountedSource(std::unique_ptr<InputSource> source, std::string resource)
     : InputSource(source->getSystemId(), source->getPublicId())
     , m_source(std::move(source))
+    , m_resource(std::move(resource))
 {
     setEncoding(m_source->getEncoding());
     setIssueFatalErrorIfNotFound(m_source->getIssueFatalErrorIfNotFound());
@@ -157,5 +170,5 @@ CountedSource::CountedSource(std::unique_ptr<InputSource> source)
 BinInputStream* CountedSource::makeStream() const
 {
     std::unique_ptr<BinInputStream> stream(m_source->makeStream());
-    return stream ? new CountedStream(std::move(stream)) : nullptr;
+    return stream ? new CountedStream(std::move(stream), m_resource) : nullptr;
 }

@@ -7,6 +7,8 @@
 #include <xercesc/sax/InputSource.hpp>
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 XERCES_CPP_NAMESPACE_BEGIN
 class ReaderMgr;
@@ -48,8 +50,9 @@ public:
     void noteAllocation(std::size_t size);
     // The memory that the parse holds has grown or shrunk by `change` bytes.
     void noteHeld(std::int64_t change) { m_outermost->m_held += change; }
-    // A stream of the parse has read `size` bytes.
-    void noteInput(std::size_t size) { m_outermost->m_input += static_cast<std::int64_t>(size); }
+    // A stream of the parse has read the resource up to its byte `end`. Each resource counts once, however
+    // often it is read.
+    void noteInput(const std::string& resource, std::uint64_t end);
 
 private:
     [[noreturn]] void exceed(const char* reason);
@@ -62,18 +65,21 @@ private:
     std::size_t m_used = 0;
     std::int64_t m_held = 0;
     std::int64_t m_input = 0;
+    std::map<std::string, std::uint64_t> m_read; // how far each resource has been counted
     bool m_isMemoryBounded = false;
     const char* m_excess = nullptr;
     XMLSize_t m_subsetReader = 0;
 };
 
-// A source whose streams tell the budget on their thread of each byte that they read.
+// A source whose streams tell the budget on their thread of each byte that they read of the resource: a
+// local file's device and inode, a URL, or nothing for a text.
 class CountedSource final : public InputSource {
 public:
-    explicit CountedSource(std::unique_ptr<InputSource> source);
+    CountedSource(std::unique_ptr<InputSource> source, std::string resource);
 
     BinInputStream* makeStream() const override;
 
 private:
     std::unique_ptr<InputSource> m_source;
+    std::string m_resource;
 };

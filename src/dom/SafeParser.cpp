@@ -15,7 +15,6 @@
 #include <xercesc/validators/common/ContentSpecNode.hpp>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -67,9 +66,9 @@ bool SafeParser::canSetParameter(const XMLCh* name, bool value) const
     return DOMLSParserImpl::canSetParameter(name, value);
 }
 
-SafeParser::Outcome SafeParser::read(const Location* document, std::size_t size, const auto& parse)
+SafeParser::Outcome SafeParser::read(Resources* resources, std::size_t size, const auto& parse)
 {
-    Run run{document, ParseBudget(*getScanner()->getReaderMgr())};
+    Run run{resources, ParseBudget(*getScanner()->getReaderMgr())};
     m_run = &run;
     addInput(size);
     // No script can see schema type information, and with cached grammars Xerces reads it after freeing it.
@@ -111,26 +110,37 @@ SafeParser::Outcome SafeParser::read(const Location* document, std::size_t size,
     return outcome;
 }
 
-SafeParser::Outcome SafeParser::readText(const char* utf8)
+SafeParser::Outcome SafeParser::readText(std::string_view utf8)
 {
-    const std::size_t size = std::strlen(utf8);
-    auto text = std::make_unique<MemBufInputSource>(reinterpret_cast<const XMLByte*>(utf8), size, "xmlDoc");
+    auto text = std::make_unique<MemBufInputSource>(reinterpret_cast<const XMLByte*>(utf8.data()),
+                                                    utf8.size(), "xmlDoc");
     text->setCopyBufToStream(false);
     // The text has been decoded already, whatever encoding it declares.
     text->setEncoding(XMLUni::fgUTF8EncodingString);
-    CountedSource source(std::move(text));
+    CountedSource source(std::move(text), "");
     const Wrapper4InputSource input(&source, false);
-    return read(nullptr, size, [&] { return parse(&input); });
+    return read(nullptr, utf8.size(), [&] { return parse(&input); });
 }
 
-SafeParser::Outcome SafeParser::readURI(const char* uri)
+SafeParser::Outcome SafeParser::readURI(std::string_view uri)
 {
-    const TranscodeFromStr text(reinterpret_cast<const XMLByte*>(uri), std::strlen(uri), "UTF-8");
-    std::unique_ptr<InputSource> file = SourceFor(nullptr, text.str());
-    const Location document(*file);
-    CountedSource source(std::move(file));
+    // No file or URL has a NUL in its name, and Xerces would read the name only up to it.
+    if (uri.find('\0') != std::string_view::npos) {
+        return read(nullptr, 0, [this] {
+            m_run->refusal = "a name may hold no NUL";
+            return static_cast<DOMDocument*>(nullptr);
+        });
+    }
+    const TranscodeFromStr text(reinterpret_cast<const XMLByte*>(uri.data()), uri.size(), "UTF-8");
+    std::unique_ptr<InputSource> named = SourceFor(nullptr, text.str());
+    Resources resources{Location(*named)};
+    const Location& document = resources.document();
+    // Xerces reads a URL once, by itself.
+    if (!document.isRemote())
+        named = FileSource(named->getSystemId(), document.openForReading());
+    CountedSource source(std::move(named), document.identity());
     const Wrapper4InputSource input(&source, false);
-    return read(&document, document.fileSize(), [&] { return parse(&input); });
+    return read(&resources, document.fileSize(), [&] { return parse(&input); });
 }
 
 // The limit leaves room for as many references as the input can hold, at three bytes each.
@@ -171,19 +181,21 @@ InputSource* SafeParser::resolveEntity(XMLResourceIdentifier* resource)
     Text systemId = resource->getSystemId();
     if (!getDisableDefaultEntityResolution() || !systemId)
         return nullptr;
-    if (!m_run->document)
+    if (!m_run->resources)
         refuse("a text may not open '" + Transcode(systemId) + "'");
+    // Each reference to an external entity comes here. The budget can refuse only an internal one, at the
+    // stream that Xerces makes for it.
+    if (m_run->budget.holdsTooMuch())
+        refuse("more memory than the input allows");
 
-    std::unique_ptr<InputSource> file = SourceFor(resource->getBaseURI(), systemId);
-    const Location location(*file);
-    if (const char* objection = location.objectionFrom(*m_run->document))
-        refuse("'" + Transcode(systemId) + "' " + objection);
-    auto source = std::make_unique<CountedSource>(std::move(file));
-
-    if (std::ranges::find(m_run->opened, location) == m_run->opened.end()) {
-        m_run->opened.push_back(location);
-        addInput(location.fileSize());
+    Resources::Resource opened = m_run->resources->open(resource->getBaseURI(), systemId);
+    if (opened.objection)
+        refuse("'" + Transcode(systemId) + "' " + opened.objection);
+    if (std::ranges::find(m_run->opened, opened.identity) == m_run->opened.end()) {
+        m_run->opened.push_back(opened.identity);
+        addInput(opened.size);
     }
+    auto source = std::make_unique<CountedSource>(std::move(opened.source), opened.identity);
     // XInclude asks for an entity too, but not from a place in the input.
     if (resource->getResourceIdentifierType() != XMLResourceIdentifier::ExternalEntity
         || !resource->getLocator())
@@ -199,7 +211,7 @@ void SafeParser::tryOut(InputSource& source)
     SafeParser trial(m_handler);
     const Wrapper4InputSource input(&source, false);
     const Outcome outcome =
-        trial.read(m_run->document, m_run->inputSize, [&] { return trial.parse(&input); });
+        trial.read(m_run->resources, m_run->inputSize, [&] { return trial.parse(&input); });
     if (!outcome.document)
         return;
     if (outcome.failure && outcome.document->getDoctype())
@@ -306,4 +318,12 @@ void SafeParser::endElement(const XMLElementDecl& element, unsigned int uriId, b
     m_run->depthInEntities -= m_run->depthInEntities > 0;
     if (hasNodeToEnd())
         DOMLSParserImpl::endElement(element, uriId, isRoot, prefix);
+}
+
+// Xerces takes a NUL after the root element for the end of the input, and drops what follows it.
+void SafeParser::endDocument()
+{
+    DOMLSParserImpl::endDocument();
+    if (!getScanner()->getReaderMgr()->atEOF())
+        m_run->refusal = "the input goes on after a NUL";
 }

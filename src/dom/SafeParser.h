@@ -4,13 +4,14 @@
 #pragma once
 
 #include "InternalSubset.h"
-#include "Location.h"
 #include "Memory.h"
+#include "Resources.h"
 
 #include <xercesc/parsers/DOMLSParserImpl.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class SafeParser final : public DOMLSParserImpl, private DOMErrorHandler, private XMLEntityResolver {
@@ -23,17 +24,18 @@ public:
     // `handler` hears of every error, and must outlive the parser.
     explicit SafeParser(DOMErrorHandler& handler);
 
-    Outcome readText(const char* utf8);
-    Outcome readURI(const char* uri);
+    // The whole text, or name: a NUL ends neither.
+    Outcome readText(std::string_view utf8);
+    Outcome readURI(std::string_view uri);
 
     bool canSetParameter(const XMLCh* name, bool value) const override;
 
 private:
     // What lasts for one parse.
     struct Run {
-        const Location* document; // null for a text
+        Resources* resources; // of the outermost parse; null for a text
         ParseBudget budget;
-        std::vector<Location> opened{};
+        std::vector<std::string> opened{}; // what has been added to the input, by identity
         std::size_t inputSize = 0;
         std::size_t depthInEntities = 0;
         bool isDtdBroken = false;
@@ -42,7 +44,7 @@ private:
         std::string position{}; // and where it was
     };
 
-    Outcome read(const Location* document, std::size_t size, const auto& parse);
+    Outcome read(Resources* resources, std::size_t size, const auto& parse);
     void addInput(std::size_t size);
     [[noreturn]] void refuse(std::string reason);
     void tryOut(InputSource& source);
@@ -65,6 +67,7 @@ private:
                       bool isRoot) override;
     void endElement(const XMLElementDecl& element, unsigned int uriId, bool isRoot,
                     const XMLCh* prefix) override;
+    void endDocument() override;
 
     DOMErrorHandler& m_handler;
     SecurityManager m_security;

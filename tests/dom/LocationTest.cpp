@@ -1,12 +1,18 @@
-// What a document may open: each location as Xerces is to open it, or why it may not.
+// What a document may open, each location as Xerces is to open it or why it may not, and what it reads.
 #include "dom/Location.h"
 #include "dom/SafeParser.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -30,6 +36,21 @@ protected:
 
     ~Locations() override { fs::remove_all(m_folder); }
 
+    std::unique_ptr<SafeParser> parserWith(const std::vector<const XMLCh*>& features)
+    {
+        auto parser = std::make_unique<SafeParser>(m_quiet);
+        for (const XMLCh* feature : features)
+            parser->setParameter(feature, true);
+        return parser;
+    }
+
+    // A document in the folder, read by the parser.
+    SafeParser::Outcome read(SafeParser& parser, std::string_view text) const
+    {
+        std::ofstream(m_folder / "docs/doc.xml") << text;
+        return parser.readURI((m_folder / "docs/doc.xml").c_str());
+    }
+
     // The text with each {} replaced by the folder.
     std::string inFolder(std::string text) const
     {
@@ -39,7 +60,24 @@ protected:
     }
 
     fs::path m_folder;
+    struct : DOMErrorHandler {
+        bool handleError(const DOMError&) override { return true; }
+    } m_quiet;
 };
+
+// A schema that gives the element a a default text.
+std::string Schema(const std::string& text)
+{
+    return "<schema xmlns='http://www.w3.org/2001/XMLSchema'><element name='a' type='string' default='" + text
+           + "'/></schema>";
+}
+
+// The features that a schema and an inclusion need.
+const std::vector<const XMLCh*> kSchema = {XMLUni::fgDOMValidate, XMLUni::fgXercesSchema};
+const std::vector<const XMLCh*> kInclude = {XMLUni::fgXercesDoXInclude};
+
+constexpr const char* kWithSchema =
+    "<a xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:noNamespaceSchemaLocation='swapped'/>";
 
 // A UTF-16 copy of the text.
 std::u16string Wide(const std::string& text)
@@ -52,6 +90,7 @@ TEST_F(Locations, OpenOnlyWhatLiesInTheDocumentsFolder)
     constexpr const char* outside = "lies outside the document's folder";
     constexpr const char* ambiguous = "could be read in more than one way";
     constexpr const char* notFile = "is not a regular file";
+    constexpr const char* absent = "cannot be opened";
     struct Case {
         const char* base;
         const char* systemId;
@@ -100,7 +139,7 @@ TEST_F(Locations, OpenOnlyWhatLiesInTheDocumentsFolder)
         {"file://{}/docs/doc.xml", "file://127.0.0.1{}/docs/out.link/secret", outside},
         {"file://{}/docs/doc.xml", "file://b{}/docs/beside.dtd", outside},
         {"file://{}/docs/doc.xml", "%2e%2e/private/secret", ambiguous},
-        {"file://{}/docs/doc.xml", "absent.dtd", notFile},
+        {"file://{}/docs/doc.xml", "absent.dtd", absent},
         {"file://{}/docs/doc.xml", "pipe", notFile},
         {"file://{}/docs/doc.xml", "sub", notFile},
 
@@ -132,21 +171,123 @@ TEST_F(Locations, RefuseWhatIsNoRegularFileBeforeOpeningIt)
     const std::pair<const char*, const char*> documents[] = {
         {"<!DOCTYPE a SYSTEM 'pipe'><a/>", "'pipe' is not a regular file"},
         {"<!DOCTYPE a [<!ENTITY e SYSTEM 'pipe'>]><a>&e;</a>", "'pipe' is not a regular file"},
-        {"<!DOCTYPE a [<!ENTITY % x SYSTEM 'absent'><!ENTITY % p '&#37;x;'>%p;]><a/>", "'absent' is not"},
+        {"<!DOCTYPE a [<!ENTITY % x SYSTEM 'absent'><!ENTITY % p '&#37;x;'>%p;]><a/>",
+         "'absent' cannot be opened"},
     };
-    struct : DOMErrorHandler {
-        bool handleError(const DOMError&) override { return true; }
-    } quiet;
-    SafeParser parser(quiet);
+    SafeParser parser(m_quiet);
     for (const auto& [text, failure] : documents) {
         SCOPED_TRACE(text);
-        std::ofstream(m_folder / "docs/doc.xml") << text;
-        const SafeParser::Outcome outcome = parser.readURI((m_folder / "docs/doc.xml").c_str());
+        const SafeParser::Outcome outcome = read(parser, text);
         ASSERT_TRUE(outcome.failure);
         EXPECT_TRUE(outcome.failure->starts_with(failure)) << *outcome.failure;
     }
-    std::ofstream(m_folder / "docs/doc.xml") << "<!DOCTYPE a SYSTEM 'beside.dtd'><a>&e;</a>";
-    EXPECT_FALSE(parser.readURI((m_folder / "docs/doc.xml").c_str()).failure);
+    EXPECT_FALSE(read(parser, "<!DOCTYPE a SYSTEM 'beside.dtd'><a>&e;</a>").failure);
+}
+
+// A link that another thread swaps between a file inside the folder and one outside it, while the parser
+// opens it as an entity, a schema and an included text. What the parse reads is what was judged: never the
+// file outside.
+TEST_F(Locations, ReadWhatWasJudged)
+{
+    std::ofstream(m_folder / "docs/inside.txt") << "inside";
+    std::ofstream(m_folder / "private/outside.txt") << "outside";
+    std::ofstream(m_folder / "docs/inside.xsd") << Schema("inside");
+    std::ofstream(m_folder / "private/outside.xsd") << Schema("outside");
+
+    struct Case {
+        const char* extension;
+        const char* document;
+        std::vector<const XMLCh*> features; // set to true
+    };
+    const Case cases[] = {
+        {".txt", "<!DOCTYPE a [<!ENTITY e SYSTEM 'swapped'>]><a>&e;</a>", {}},
+        {".xsd", kWithSchema, kSchema},
+        {".txt", "<a><include xmlns='http://www.w3.org/2001/XInclude' href='swapped' parse='text'/></a>",
+         kInclude},
+    };
+    for (const auto& [extension, text, features] : cases) {
+        SCOPED_TRACE(text);
+        const std::unique_ptr<SafeParser> parser = parserWith(features);
+        std::atomic<bool> isDone = false;
+        std::thread swapper([&] {
+            for (int i = 0; !isDone; ++i) {
+                fs::create_symlink(i % 2 ? "inside" + std::string(extension)
+                                         : "../private/outside" + std::string(extension),
+                                   m_folder / "docs/next");
+                fs::rename(m_folder / "docs/next", m_folder / "docs/swapped");
+            }
+        });
+        std::map<std::u16string, int> reads;
+        for (int i = 0; i < 2000; ++i) {
+            const SafeParser::Outcome outcome = read(*parser, text);
+            if (!outcome.failure)
+                ++reads[outcome.document->getDocumentElement()->getTextContent()];
+        }
+        isDone = true;
+        swapper.join();
+        EXPECT_GT(reads[u"inside"], 0);
+        EXPECT_EQ(reads[u"outside"], 0);
+    }
+}
+
+// What a parse opens of each file, as the kernel tells: each once, also a schema or an included document,
+// which a trial parse reads before Xerces does, and an entity that is read many times, under two names.
+TEST_F(Locations, OpenEachFileOnce)
+{
+    std::ofstream(m_folder / "docs/text.txt") << "text";
+    fs::create_symlink("text.txt", m_folder / "docs/text.link");
+    std::ofstream(m_folder / "docs/swapped") << Schema("text");
+    std::ofstream(m_folder / "docs/included.xml") << "<!DOCTYPE b [<!ENTITY e 'text'>]><b>&e;</b>";
+    struct Case {
+        const char* document;
+        const char* file;
+        std::vector<const XMLCh*> features;
+    };
+    const Case cases[] = {
+        {"<!DOCTYPE a [<!ENTITY e SYSTEM 'text.txt'><!ENTITY f SYSTEM 'text.link'>]><a>&e;&f;&e;&f;</a>",
+         "text.txt",
+         {}},
+        {"<!DOCTYPE a SYSTEM 'beside.dtd'><a>&e;</a>", "beside.dtd", {}},
+        {kWithSchema, "swapped", kSchema},
+        {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='included.xml'/></a>", "included.xml",
+         kInclude},
+        {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='text.txt' parse='text'/></a>", "text.txt",
+         kInclude},
+    };
+    for (const auto& [text, file, features] : cases) {
+        SCOPED_TRACE(text);
+        const std::unique_ptr<SafeParser> parser = parserWith(features);
+        std::ofstream(m_folder / "docs/doc.xml") << text;
+        const Descriptor watcher(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+        // The kernel merges an event into the one before if they are alike: the closes come between the
+        // opens.
+        ASSERT_GE(inotify_add_watch(watcher.get(), (m_folder / "docs").c_str(), IN_OPEN | IN_CLOSE), 0);
+        const SafeParser::Outcome outcome = parser->readURI((m_folder / "docs/doc.xml").c_str());
+        EXPECT_FALSE(outcome.failure) << outcome.failure.value_or("");
+
+        std::map<std::string, int> opens;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t size; (size = ::read(watcher.get(), events, sizeof events)) > 0;) {
+            for (const char* at = events; at < events + size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                opens[event->len > 0 ? event->name : ""] += (event->mask & IN_OPEN) != 0;
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        EXPECT_EQ(opens, (std::map<std::string, int>{{"doc.xml", 1}, {file, 1}}));
+    }
+}
+
+// Xerces takes a NUL after the root element for the end of a file, as of a text.
+TEST_F(Locations, ReadAFileToItsEnd)
+{
+    SafeParser parser(m_quiet);
+    using namespace std::literals;
+    for (const std::string_view text : {"<a/>\0"sv, "<a/>\0<b/>"sv, "<a/><!---->\0<!---->"sv}) {
+        SCOPED_TRACE(text.size());
+        EXPECT_TRUE(read(parser, text).failure);
+    }
+    EXPECT_FALSE(read(parser, "<a/><!---->").failure);
 }
 
 } // namespace

@@ -65,6 +65,10 @@ check([
     [() => parser.parseURI('docs/dense.xml').documentElement.childNodes.length, 2 ** 19],
     [() => parser.parseURI('docs/dense-entity.xml').documentElement.firstChild.firstChild.childNodes.length,
      2 ** 19],
+    // A file counts once toward the input, however often and by whatever names it is read.
+    [() => parser.parseURI('docs/long-entity-3000.xml'), failedParseURI],
+    [() => parser.parseURI('docs/long-entity-names.xml'), failedParseURI],
+    [() => parser.parseURI('docs/long-entity-3.xml').documentElement.getTextContent().length, 3 * 65536],
     // Xerces reads an included document with a plain parser of its own, once this one has tried it.
     [() => parserWith({DoXI: true}).parseURI('docs/include-amplifying.xml'), failedParseURI],
     [() => parserWith({DoXI: true}).parseURI('docs/include-dense.xml').documentElement.firstChild.childNodes.length,

@@ -13,10 +13,13 @@ check([['parse', 'parse'], ['loadXML', 'parse'], ['parseURI', 'parseURI'], ['loa
         [() => XMLParserObject.prototype[method]('<a/>'), undefined, method],
     ]));
 
+// What is not well-formed. A NUL ends nothing: the whole text is read, and XML allows a NUL nowhere.
 check(['', 'text', '<a><b>1</b><b>2', '<a/><b/>', '<a>&undeclared;</a>', '<p:a/>', '<a>\x01</a>',
-       '<!DOCTYPE a [<!ENTITY e "&e;">]><a>&e;</a>', '<!DOCTYPE a [<!ENTITY e "<b>">]><a>&e;</a>'].flatMap(text => [
-    [() => parser.parse(text), failedParse, text],
-    [() => parser.loadXML('<ok/>').documentElement.xml, '<ok/>', text],
+       '<!DOCTYPE a [<!ENTITY e "&e;">]><a>&e;</a>', '<!DOCTYPE a [<!ENTITY e "<b>">]><a>&e;</a>',
+       '<a>kept</a>\0<b>dropped</b>', '<a/>\0', '\0<a/>', '<a>\0</a>', '<a\0/>', '<a\0b="1"/>', '<a b="\0"/>',
+       '<a><!--\0--></a>', '<a><?p \0?></a>', '<a><![CDATA[\0]]></a>'].flatMap(text => [
+    [() => parser.parse(text), failedParse, JSON.stringify(text)],
+    [() => parser.loadXML('<ok/>').documentElement.xml, '<ok/>', JSON.stringify(text)],
 ]));
 
 const invalid = '<!DOCTYPE a [<!ELEMENT a EMPTY>]><a><b/></a>';
@@ -26,7 +29,6 @@ const declaring = encoding => `<?xml version="1.0" encoding="${encoding}"?><a>${
 check([
     [() => parser.parse('<a/>'), instance('Document')],
     [() => [parser.parse('<a/>'), parser.parse('<b/>')].map(doc => doc.firstChild.nodeName), ['a', 'b']],
-    [() => root('<a/>\0<b/>').xml, '<a/>'],
     [() => names(root('<a> <b/> </a>').childNodes), '#text b #text'],
     [() => names(root('<!DOCTYPE a [<!ELEMENT a (b)><!ELEMENT b EMPTY>]><a> <b/> </a>', {validate: true}).childNodes),
      'b'],

@@ -51,6 +51,9 @@ check([
     ...['link-outward', 'link-folder', 'up'].map(name =>
         [() => viaLoopback(`${name}.xml`), failedParseURI, name]),
     [() => textOf('docs/dtd-unused.xml'), failedParseURI],
+    // A name is not cut at a NUL, which no file name holds.
+    [() => textOf('docs/dtd-beside.xml\0.txt'), failedParseURI],
+    [() => parserWith(GO_ON).parseURI('docs/dtd-beside.xml\0.txt'), null],
     [() => textOf('docs/dtd-unused.xml', NO_DTD), 'plain'],
     [() => textOf('docs/up.xml', GO_ON), ''],
 
