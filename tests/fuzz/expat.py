@@ -10,13 +10,14 @@ them: such a document is only read, to see that it is well formed. Expat takes n
 edition of XML 1.0, which allow no character beyond U+FFFF, so a text that it refuses for such a name is passed
 over too."""
 
+import itertools
 import json
 import re
 import subprocess
 import sys
 from xml.parsers import expat
 
-ANY_NAMESPACE, ANYTHING = '\0', '\x01'
+ANY_NAMESPACE, ANYTHING, UNORDERED, NEXT, ORDERED = '\0', '\x01', '\x02', '\x03', '\x04'
 
 
 def quoted(value):
@@ -141,8 +142,17 @@ def describe(nodes):
 
 
 def fits(description, expected):
+    """Whether the description is the expected one, where a mark stands for anything of its kind, and the
+    attributes between UNORDERED and ORDERED for themselves in any order."""
     marks = {ANY_NAMESPACE: r'"(?:[^"\\]|\\.)*"', ANYTHING: '.*'}
-    pattern = ''.join(marks.get(piece) or re.escape(piece) for piece in re.split('([\0\x01])', expected))
+
+    def literal(text):
+        return ''.join(marks.get(piece) or re.escape(piece) for piece in re.split('([\0\x01])', text))
+
+    parts = re.split('%s(.*?)%s' % (UNORDERED, ORDERED), expected, flags=re.S)
+    pattern = ''.join(literal(part) if i % 2 == 0 else '(?:%s)' % '|'.join(
+        ''.join(map(literal, order)) for order in itertools.permutations(part.split(NEXT)[:5]))
+        for i, part in enumerate(parts))
     return re.fullmatch(pattern, description, re.S) is not None
 
 

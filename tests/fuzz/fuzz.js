@@ -266,7 +266,7 @@ function checkMap(map) {
 
 const XMLNS = 'http://www.w3.org/2000/xmlns/', XML = 'http://www.w3.org/XML/1998/namespace';
 // Marks in a description: a namespace, and a part, that the tree does not tell.
-const ANY_NAMESPACE = '\0', ANYTHING = '\x01';
+const ANY_NAMESPACE = '\0', ANYTHING = '\x01', UNORDERED = '\x02', NEXT = '\x03', ORDERED = '\x04';
 const quoted = JSON.stringify;
 const localName = node => node.getLocalName() ?? node.nodeName;
 // With namespaces, a reader takes an attribute of such a name for a declaration, whatever its namespace.
@@ -428,15 +428,18 @@ function describeElement(element, reading, inEntity) {
             const name = nameOf(attribute, reading, inEntity), value = attribute.nodeValue;
             // With namespaces, one in a namespace may be written with another name than the declared one.
             const isDeclared = collapsed.has(attribute.nodeName) && !(reading.namespaces && attribute.namespaceURI);
-            const told = isDeclared ? value.replace(/ +/g, ' ').trim() : value;
-            // Sorted by what a mark leaves known, and a name whose namespace is marked after those that a
-            // reader names alike, whose namespace it may be.
-            const isMarked = name.startsWith(`{${ANY_NAMESPACE}}`);
-            return `${name.replace(/^\{.*\}/s, '')}=${quoted(told)}\0${Number(isMarked)}\0 ${name}=${quoted(told)}`;
+            const told = isDeclared ? value.replace(/[\t\n\r ]+/g, ' ').trim() : value;
+            // Sorted by what a mark leaves known.
+            return {key: `${name.replace(/^\{.*\}/s, '')}=${quoted(told)}`, pair: ` ${name}=${quoted(told)}`};
         })
-        .sort()
-        .map(pair => pair.slice(pair.indexOf('\0 ') + 1));
-    return `<${nameOf(element, reading, inEntity)}${pairs.join('')}>${describe(childrenOf(element), reading)}</>`;
+        .sort((a, b) => a.key < b.key ? -1 : a.key > b.key ? 1 : a.pair < b.pair ? -1 : Number(a.pair > b.pair));
+    // Those that it leaves alike may stand in any order, where a mark is among them.
+    const groups = [];
+    for (const [i, {key, pair}] of pairs.entries())
+        key === pairs[i - 1]?.key ? groups.at(-1).push(pair) : groups.push([pair]);
+    const told = groups.map(group => group.length > 1 && group.some(pair => pair.includes(`{${ANY_NAMESPACE}}`))
+                                     ? UNORDERED + group.join(NEXT) + ORDERED : group.join(''));
+    return `<${nameOf(element, reading, inEntity)}${told.join('')}>${describe(childrenOf(element), reading)}</>`;
 }
 
 // A walk finds a plain node, without the members of a document type.
@@ -451,13 +454,19 @@ function describeDoctype(doctype, reading) {
 }
 
 // A description as a message shows it: print ends at NUL.
-const shown = description => description.replaceAll(ANY_NAMESPACE, '*').replaceAll(ANYTHING, '...');
+const shown = description => description.replaceAll(ANY_NAMESPACE, '*').replaceAll(ANYTHING, '...')
+    .replace(/[\x02-\x04]/g, '');
 
 // Whether `description` is `expected`, where the marks of the latter stand for anything of their kind, and so
 // for the same mark.
 function fits(description, expected) {
-    const escaped = expected.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&');
-    const pattern = escaped.replaceAll(ANY_NAMESPACE, '(?:"(?:[^"\\\\]|\\\\.)*"|\0)').replaceAll(ANYTHING, '.*');
+    const literal = text => text.replace(/[\\^$.*+?()[\]{}|]/g, '\\$&')
+        .replaceAll(ANY_NAMESPACE, '(?:"(?:[^"\\\\]|\\\\.)*"|\0)').replaceAll(ANYTHING, '.*');
+    const orders = items => items.length <= 1 ? [items]
+                            : items.flatMap((item, i) => orders(items.filter((_, j) => j !== i)).map(rest => [item, ...rest]));
+    const unordered = new RegExp(`${UNORDERED}(.*?)${ORDERED}`, 'gs');
+    const pattern = expected.split(unordered).map((part, i) => i % 2 === 0 ? literal(part)
+        : `(?:${orders(part.split(NEXT).slice(0, 5)).map(order => order.map(literal).join('')).join('|')})`).join('');
     return new RegExp(`^${pattern}$`, 's').test(description);
 }
 
@@ -517,9 +526,13 @@ function isExpressible(nodes, withNamespaces, declarations, isDocument = false, 
         const isOutOfPlace = [3, 4, 5].includes(node.nodeType) || node.nodeType === 10 && hasElement;
         if (!writable(node, value) || isDocument && isOutOfPlace)
             return false;
+        // A reference reads back as what its entity holds, which only its nodes tell, in the namespaces where
+        // it stands, which this does not follow.
         if (node.nodeType === 5) {
             const entity = declarations.entity(node.nodeName);
-            if (!entity || entity.getNotationName() !== undefined)
+            const parts = descendantsOf(node).flatMap(part => [part, ...(part.attributes ? itemsOf(part.attributes) : [])]);
+            if (!entity || entity.getNotationName() !== undefined || !entity.firstChild
+                || withNamespaces && parts.some(part => part.namespaceURI))
                 return false;
         }
         if (node.nodeType !== 1)
@@ -554,15 +567,22 @@ function isExpressible(nodes, withNamespaces, declarations, isDocument = false, 
 }
 
 // A document parsed after a fatal error may keep declarations that cannot be read again, such as an entity
-// that refers to one that was lost. Each of its entities must read in content.
+// that refers to one that was lost, or a default that XML forbids. Each of its entities must read in content,
+// and each element that it gives defaults must take them.
 function hasSoundSubset(doc, withNamespaces) {
     const doctype = doctypeOf(doc);
     if (!doctype)
         return true;
     const parsed = itemsOf(doctype.getEntities()).filter(entity => entity.getNotationName() === undefined);
+    const subset = doctype.getInternalSubset() ?? '';
+    // and each element that it gives defaults, under some namespace for each prefix
+    const elements = [...new Set([...subset.matchAll(/<!ATTLIST\s+([^\s>]+)/g)].map(match => match[1]))];
+    const prefixes = new Set(elements.filter(name => name.includes(':')).map(name => name.split(':')[0]));
+    const declared = withNamespaces ? [...prefixes].map(prefix => ` xmlns:${prefix}="urn:probe"`).join('') : '';
     try {
-        readers[Number(withNamespaces)].parse(`<!DOCTYPE r [${doctype.getInternalSubset() ?? ''}]>`
-                                              + `<r>${parsed.map(entity => `&${entity.nodeName};`).join('')}</r>`);
+        readers[Number(withNamespaces)].parse(`<!DOCTYPE r [${subset}]><r${declared}>`
+                                              + `${parsed.map(entity => `&${entity.nodeName};`).join('')}`
+                                              + `${elements.map(name => `<${name}/>`).join('')}</r>`);
         return true;
     } catch {
         return false;
@@ -642,7 +662,8 @@ function checkMarkup(node, namespaces) {
     const doc = isDocument ? node : node.getOwnerDocument();
     const nodes = isDocument ? childrenOf(node) : [node];
     if (xml !== undefined) {
-        const loss = documentedLoss(nodes, isDocument && doc, namespaces);
+        const loss = isDocument && !hasSoundSubset(doc, namespaces) ? 'subset'
+                     : documentedLoss(nodes, isDocument && doc, namespaces);
         if (emitsTexts && namespaces && !loss) {
             const tree = describe(nodes, readingOf(doc, true, true, !isDocument));
             print(JSON.stringify({text: xml, tree, whole: isDocument, call: calls}));
