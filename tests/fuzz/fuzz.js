@@ -538,8 +538,11 @@ function isExpressible(nodes, withNamespaces, declarations, isDocument = false, 
         if (node.nodeType !== 1)
             continue;
         const all = itemsOf(node.attributes), given = declarations.defaults(node.nodeName);
-        // With namespaces, a default without a prefix is in no namespace.
-        const hasName = (attribute, key) => !isCopy(attribute) && attribute.nodeName === key
+        // With namespaces, a default without a prefix is in no namespace, and an attribute in that of xml is
+        // written with its prefix.
+        const writtenName = attribute => withNamespaces && attribute.namespaceURI === XML
+                                         ? `xml:${localName(attribute)}` : attribute.nodeName;
+        const hasName = (attribute, key) => !isCopy(attribute) && writtenName(attribute) === key
                                             && !(withNamespaces && !key.includes(':') && attribute.namespaceURI);
         const written = all.filter(attribute => attribute.getSpecified()
                                                 || given.get(attribute.nodeName) !== attribute.nodeValue);
