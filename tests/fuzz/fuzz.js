@@ -148,13 +148,16 @@ const groups = [[], [], []];
 const GROUP_SIZE = 80;
 let group;
 
-// Each object held, with the namespaces feature of the parser that made its document, which reads its `xml`.
+// Each object held, with how the parser that made its document read it: with namespaces or without, which
+// reads its `xml` again, and whether it kept every node that its entities' text holds.
 const parsedWith = new WeakMap();
+const parsedBy = parser => ({namespaces: parser.getFeature('namespaces'),
+                             isWhole: parser.getFeature('comments') && parser.getFeature('element-content-whitespace')});
 
-function hold(object, origin, namespaces) {
+function hold(object, origin, parsed) {
     if (Object(object) !== object || !prototypes.includes(Object.getPrototypeOf(object)))
         return;
-    parsedWith.set(object, namespaces);
+    parsedWith.set(object, parsed);
     const entry = {object, origin, alive: isAlive(object)};
     if (isNode(object))
         Object.assign(entry, {identity: identity(object), look: look(object)});
@@ -171,14 +174,14 @@ function heldOf(prototype) {
     }
 }
 
-function holdSomeOf(node, namespaces) {
+function holdSomeOf(node, parsed) {
     if (chance(0.7))
-        hold(node, undefined, namespaces);
+        hold(node, undefined, parsed);
     const maps = [node.attributes, node.getEntities?.(), node.getNotations?.()].filter(Boolean);
     for (const collection of [node.childNodes, ...maps]) {
         if (chance(0.1))
-            hold(collection, undefined, namespaces);
-        itemsOf(collection).forEach(item => holdSomeOf(item, namespaces));
+            hold(collection, undefined, parsed);
+        itemsOf(collection).forEach(item => holdSomeOf(item, parsed));
     }
 }
 
@@ -188,10 +191,10 @@ function newParser() {
     return parser;
 }
 
-function startGroup(document, namespaces) {
+function startGroup(document, parsed) {
     group = groups[below(groups.length)] = [];
-    holdSomeOf(document, namespaces);
-    [document, document.createDocumentFragment(), newParser()].forEach(object => hold(object, undefined, namespaces));
+    holdSomeOf(document, parsed);
+    [document, document.createDocumentFragment(), newParser()].forEach(object => hold(object, undefined, parsed));
 }
 
 // The checks ----------------------------------------------------------------------------------------------
@@ -341,7 +344,8 @@ function readingOf(doc, namespaces, expands = false, isAlone = false) {
 }
 
 // The nodes to describe, with each reference that a reader expands replaced by what it holds, or ANYTHING
-// where the document never used its entity. An entity's elements take their namespaces where it is referred to.
+// where the document never used its entity, or where its parser left out some nodes of what an entity holds.
+// An entity's elements take their namespaces where it is referred to.
 function* contentOf(nodes, reading, inEntity = false, depth = 0) {
     for (const node of nodes) {
         if (node.nodeType !== 5 || !reading.expands) {
@@ -349,7 +353,7 @@ function* contentOf(nodes, reading, inEntity = false, depth = 0) {
             continue;
         }
         const entity = reading.entity(node.nodeName);
-        if (!entity?.firstChild || entity.getSystemId() !== undefined || depth > 20)
+        if (!entity?.firstChild || entity.getSystemId() !== undefined || depth > 20 || reading.isWhole === false)
             yield ANYTHING;
         else
             yield* contentOf(childrenOf(entity), reading, true, depth + 1);
@@ -428,7 +432,9 @@ function describeElement(element, reading, inEntity) {
             const name = nameOf(attribute, reading, inEntity), value = attribute.nodeValue;
             // With namespaces, one in a namespace may be written with another name than the declared one.
             const isDeclared = collapsed.has(attribute.nodeName) && !(reading.namespaces && attribute.namespaceURI);
-            const told = isDeclared ? value.replace(/[\t\n\r ]+/g, ' ').trim() : value;
+            // Xerces takes a referred white space character for a space there too.
+            const spaces = reading.expands ? / +/g : /[\t\n\r ]+/g;
+            const told = isDeclared ? value.replace(spaces, ' ').replace(/^ | $/g, '') : value;
             // Sorted by what a mark leaves known.
             return {key: `${name.replace(/^\{.*\}/s, '')}=${quoted(told)}`, pair: ` ${name}=${quoted(told)}`};
         })
@@ -658,9 +664,10 @@ function documentedLoss(nodes, doc, namespaces) {
 // under the declarations of its document, so that its references and the defaults that it leaves out mean what
 // they meant there. Texts for another reader go to stdout. Whether `xml` should have been defined is checked
 // apart.
-function checkMarkup(node, namespaces) {
-    if (typeof namespaces !== 'boolean')
+function checkMarkup(node, parsed) {
+    if (typeof parsed?.namespaces !== 'boolean')
         return; // made by a call on no object that a parse gave
+    const {namespaces, isWhole} = parsed;
     const xml = node.xml, isDocument = node.nodeType === 9;
     const doc = isDocument ? node : node.getOwnerDocument();
     const nodes = isDocument ? childrenOf(node) : [node];
@@ -668,7 +675,7 @@ function checkMarkup(node, namespaces) {
         const loss = isDocument && !hasSoundSubset(doc, namespaces) ? 'subset'
                      : documentedLoss(nodes, isDocument && doc, namespaces);
         if (emitsTexts && namespaces && !loss) {
-            const tree = describe(nodes, readingOf(doc, true, true, !isDocument));
+            const tree = describe(nodes, {...readingOf(doc, true, true, !isDocument), isWhole});
             print(JSON.stringify({text: xml, tree, whole: isDocument, call: calls}));
         }
         if (loss !== 'reference')
@@ -784,7 +791,7 @@ function step() {
     const result = outcome?.result;
     if (/[xp]/.test(signature) && result) {
         if (chance(0.2))
-            startGroup(result, self.getFeature('namespaces'));
+            startGroup(result, parsedBy(self));
         return;
     }
     // A setter gives what it was given, which may be of another document.
@@ -857,7 +864,7 @@ function runCases() {
         parser.setFeature('http://apache.org/xml/features/nonvalidating/load-external-dtd', false);
         parser.setFeature('http://apache.org/xml/features/disable-default-entity-resolution', false);
         try {
-            checkMarkup(made(parser.parse(text.replace(/^without /, ''))), namespaces);
+            checkMarkup(made(parser.parse(text.replace(/^without /, ''))), {namespaces, isWhole: true});
             return false;
         } catch (error) {
             print(`${name}: ${error.message}`);
@@ -876,7 +883,7 @@ function fuzz() {
             group = pick(groups);
             if (!heldOf(XMLElementObject) || chance(0.1)) {
                 parser.setFeature('namespaces', chance(0.8));
-                startGroup(parser.parse(pick(TEXTS)), parser.getFeature('namespaces'));
+                startGroup(parser.parse(pick(TEXTS)), parsedBy(parser));
             }
             for (const end = Math.min(calls + 100, callCount); calls < end;) {
                 step();
