@@ -559,7 +559,8 @@ function isExpressible(nodes, withNamespaces, declarations, isDocument = false, 
         // gives each element every default of its name, unless it is written with the name of another.
         if (all.some(attribute => isCopy(attribute) && given.get(attribute.nodeName) !== attribute.nodeValue)
             || declarations.isDocument && [...given.keys()].some(key => !all.some(a => hasName(a, key)))
-            || !withNamespaces && all.some(a => !written.includes(a) && written.some(w => w.nodeName === a.nodeName)))
+            || all.some(a => !written.includes(a) && written.some(w => w.nodeName === a.nodeName
+                                                                    && !(withNamespaces && w.namespaceURI && !w.prefix))))
             return false;
         // In a document, a default that comes back needs its prefix bound where it stands, and no prefix but
         // "xml" can be bound to the namespace of "xml".
