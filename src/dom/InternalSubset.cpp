@@ -3,6 +3,7 @@
 #include "Memory.h"
 #include "XercesInternals.h"
 
+#include <xercesc/util/XMLChar.hpp>
 #include <xercesc/validators/DTD/DTDAttDef.hpp>
 #include <xercesc/validators/DTD/DTDElementDecl.hpp>
 #include <xercesc/validators/DTD/DTDEntityDecl.hpp>
@@ -107,7 +108,10 @@ void InternalSubset::attDef(const DTDElementDecl& element, const DTDAttDef& attr
     if (!m_isReading)
         return;
     m_isAttListKept = true;
-    // The white space before each definition comes on its own.
+    // The white space before each definition comes on its own, but for text that continue-after-fatal-error
+    // read on from.
+    if (!XMLChar1_0::isWhitespace(m_text.back()))
+        m_text.push_back(u' ');
     m_text.append(View(attribute.getFullName())).append(1, u' ');
     const XMLAttDef::AttTypes type = attribute.getType();
     if (type == XMLAttDef::Notation || type == XMLAttDef::Enumeration) {

@@ -259,7 +259,7 @@ private:
                 throw Unwritable();
         }
         m_needs.clear();
-        NeedsOf(reference, m_needs);
+        needsOf(reference, m_needs);
         for (const Binding& binding : m_needs) {
             const std::u16string_view* bound = m_namespaces.find(binding.prefix);
             if (!bound || *bound != binding.uri)
@@ -270,7 +270,7 @@ private:
 
     // The bindings from outside that the elements of an entity reference took where the document referred to
     // it. Adds them to `needs`.
-    void NeedsOf(const DOMNode& reference, std::vector<Binding>& needs) const
+    void needsOf(const DOMNode& reference, std::vector<Binding>& needs) const
     {
         if (!m_hasNamespaces)
             return;
@@ -409,6 +409,29 @@ private:
         // An element alone leaves out those that the type gives again, so read alone it lacks them.
         const DOMNamedNodeMap* given = DeclaredDefaults(*element.getOwnerDocument(), element.getNodeName());
         const DOMNamedNodeMap* defaults = m_isDocument ? given : nullptr;
+        collectAttributes(element, given, defaults);
+        if (!m_hasNamespaces)
+            m_namespaces.openAsTheyStand(m_attributes);
+        else if (!m_namespaces.open(name, m_attributes, m_needs))
+            throw Unwritable();
+        checkStartTag(name, defaults);
+
+        put(u"<", element.getNodeName(), u"");
+        for (const Namespaces::Item& item : m_namespaces.items()) {
+            m_text.push_back(u' ');
+            if (item.attribute)
+                attribute(item);
+            else
+                namespaceDeclaration(item);
+        }
+        if (element.getFirstChild())
+            m_text.push_back(u'>');
+    }
+
+    // The attributes that the start tag has to say, and the bindings that those it leaves out need.
+    void collectAttributes(const DOMElement& element, const DOMNamedNodeMap* given,
+                           const DOMNamedNodeMap* defaults)
+    {
         m_attributes.clear();
         m_attributeNodes.clear();
         m_needs.clear();
@@ -432,54 +455,46 @@ private:
                 m_attributes.emplace_back(name, isCompared ? View(attribute->getValue()) : u"");
             tagged.isWritten = isWritten;
             m_attributeNodes.push_back(attribute);
-            if (!tagged.isWritten && !tagged.name.isLevel1() && !tagged.name.prefix.empty()
-                && !IsDeclaration(tagged.name.name))
-                m_needs.push_back({tagged.name.prefix, tagged.name.uri});
-            if (defaults && !tagged.name.isLevel1() && !tagged.name.uri.empty())
-                tagged.preferred = preferredPrefix(*defaults, tagged.name.localName);
+            if (!isWritten && !name.isLevel1() && !name.prefix.empty() && !IsDeclaration(name.name))
+                m_needs.push_back({name.prefix, name.uri});
+            if (defaults && !name.isLevel1() && !name.uri.empty())
+                tagged.preferred = preferredPrefix(*defaults, name.localName);
         }
         for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling()) {
             if (child->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE)
-                NeedsOf(*child, m_needs);
+                needsOf(*child, m_needs);
         }
-        if (!m_hasNamespaces)
-            m_namespaces.openAsTheyStand(m_attributes);
-        else if (!m_namespaces.open(name, m_attributes, m_needs))
-            throw Unwritable();
-        checkStartTag(name, defaults);
+    }
 
-        put(u"<", element.getNodeName(), u"");
-        for (const Namespaces::Item& item : m_namespaces.items()) {
-            m_text.push_back(u' ');
-            if (!item.attribute) {
-                m_text.append(u"xmlns");
-                if (!item.prefix.empty())
-                    m_text.append(1, u':').append(item.prefix);
-                m_text.append(u"=\"");
-                escaped(item.uri, Place::AttributeValue);
-                m_text.push_back(u'"');
-                continue;
+    void namespaceDeclaration(const Namespaces::Item& item)
+    {
+        m_text.append(u"xmlns");
+        if (!item.prefix.empty())
+            m_text.append(1, u':').append(item.prefix);
+        m_text.append(u"=\"");
+        escaped(item.uri, Place::AttributeValue);
+        m_text.push_back(u'"');
+    }
+
+    void attribute(const Namespaces::Item& item)
+    {
+        const Name& name = item.attribute->name;
+        if (item.prefix.empty())
+            m_text.append(name.name);
+        else
+            m_text.append(item.prefix).append(1, u':').append(name.localName);
+        m_text.append(u"=\"");
+        const DOMAttr* attribute = m_attributeNodes[item.attribute - m_attributes.data()];
+        for (const DOMNode* part = attribute->getFirstChild(); part; part = part->getNextSibling()) {
+            if (part->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE) {
+                endTextRun();
+                valueReference(*part);
+            } else {
+                escapedText(View(part->getNodeValue()), Place::AttributeValue);
             }
-            const Name& written = item.attribute->name;
-            if (item.prefix.empty())
-                m_text.append(written.name);
-            else
-                m_text.append(item.prefix).append(1, u':').append(written.localName);
-            m_text.append(u"=\"");
-            const DOMAttr* attribute = m_attributeNodes[item.attribute - m_attributes.data()];
-            for (const DOMNode* part = attribute->getFirstChild(); part; part = part->getNextSibling()) {
-                if (part->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE) {
-                    endTextRun();
-                    valueReference(*part);
-                } else {
-                    escapedText(View(part->getNodeValue()), Place::AttributeValue);
-                }
-            }
-            endTextRun();
-            m_text.push_back(u'"');
         }
-        if (element.getFirstChild())
-            m_text.push_back(u'>');
+        endTextRun();
+        m_text.push_back(u'"');
     }
 
     // Whether the document type gives the element this attribute again, as a default of the same value.

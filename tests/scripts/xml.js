@@ -161,6 +161,9 @@ check([
         .getTextContent(), 'harmless'],
     [() => parse('<!DOCTYPE a [<!ENTITY % pe "x"><!ENTITY pe "g">]><a/>').getDoctype().getInternalSubset(),
      '<!ENTITY % pe "x"><!ENTITY pe "g">'],
+    // A definition that damaged text left without white space before it gets some.
+    [() => parse('<!DOCTYPE a [<!ATTLIST a y CDATA "default"d CDATA #IMPLIED>]><a/>', GO_ON).getDoctype()
+        .getInternalSubset(), '<!ATTLIST a y CDATA "default" d CDATA #IMPLIED>'],
     // A comment is written as it was read, however often.
     [() => parse(parse('<!DOCTYPE a [<!-- c --><!--d-->]><a/>').xml).getDoctype().getInternalSubset(),
      '<!-- c --><!--d-->'],
