@@ -1,9 +1,8 @@
 // XMLElementObject: an element, with its attributes and the elements below it.
 #include "dom/Attributes.h"
 #include "dom/IdTable.h"
+#include "dom/XercesInternals.h"
 #include "vnxmlclass.h"
-
-#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 
 KEEL_FILE_PROLOGUE();
 
@@ -22,7 +21,7 @@ void SetAttribute(DOMElement* element, Text name, Text value, Tree* tree)
 // takes the place of the old, which is kept until the document goes. Found here, the old one is renamed.
 void SetAttributeNS(DOMElement* element, Text uri, Text qualifiedName, Text value, Tree* tree)
 {
-    const int colon = DOMDocumentImpl::indexofQualifiedName(qualifiedName);
+    const int colon = Internals::PrefixEnd(qualifiedName);
     DOMAttr* existing =
         colon < 0 ? nullptr : element->getAttributeNodeNS(uri, qualifiedName + (colon ? colon + 1 : 0));
     if (!existing)

@@ -1,11 +1,11 @@
 #include "SafeParser.h"
 
 #include "Serializer.h"
-
 #include "Walk.h"
+#include "XercesInternals.h"
 
+// The parser that this one extends keeps its document as Xerces implements it.
 #include <xercesc/dom/impl/DOMDocumentImpl.hpp>
-#include <xercesc/dom/impl/DOMEntityReferenceImpl.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
@@ -39,7 +39,7 @@ void SealEntityReferences(DOMDocument* document)
 {
     for (Descendants walk(document); DOMNode* node = walk.next();) {
         if (node->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE)
-            static_cast<DOMEntityReferenceImpl*>(node)->setReadOnly(true, true);
+            Internals::SealReference(*static_cast<DOMEntityReference*>(node));
     }
 }
 

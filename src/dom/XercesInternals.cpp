@@ -3,6 +3,7 @@
 #include <xercesc/dom/impl/DOMAttrMapImpl.hpp>
 #include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/dom/impl/DOMDocumentTypeImpl.hpp>
+#include <xercesc/dom/impl/DOMEntityReferenceImpl.hpp>
 #include <xercesc/dom/impl/DOMNodeIDMap.hpp>
 #include <xercesc/dom/impl/DOMNodeVector.hpp>
 #include <xercesc/internal/ReaderMgr.hpp>
@@ -43,6 +44,16 @@ const DOMNamedNodeMap* DeclaredAttributes(const DOMDocumentType& doctype, Text e
 Text DocumentString(DOMDocument& document, std::u16string_view text)
 {
     return static_cast<DOMDocumentImpl&>(document).getPooledNString(text.data(), text.size());
+}
+
+int PrefixEnd(Text qualifiedName)
+{
+    return DOMDocumentImpl::indexofQualifiedName(qualifiedName);
+}
+
+void SealReference(DOMEntityReference& reference)
+{
+    static_cast<DOMEntityReferenceImpl&>(reference).setReadOnly(true, true);
 }
 
 std::span<DOMNode*> AttributeNodes(const DOMElement& element)

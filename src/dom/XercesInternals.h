@@ -33,6 +33,14 @@ const DOMNamedNodeMap* DeclaredAttributes(const DOMDocumentType& doctype, Text e
 // document's pool is the one store that an entity does not outlive.
 Text DocumentString(DOMDocument& document, std::u16string_view text);
 
+// Where the prefix of a qualified name ends, as Xerces's setAttributeNS finds it: -1 for a malformed name, 0
+// for none. Xerces looks for the attribute from the colon on, so that a name with a prefix finds none.
+int PrefixEnd(Text qualifiedName);
+
+// Makes an entity reference and its content read-only, as Xerces does where a parse ends it normally: a fatal
+// error can keep it from doing so.
+void SealReference(DOMEntityReference& reference);
+
 // An element's attributes, in the order in which Xerces searches them. It renames an attribute where it
 // stands, and puts one in the place of another of the same namespace and local name, which breaks that order.
 std::span<DOMNode*> AttributeNodes(const DOMElement& element);
