@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -286,6 +287,37 @@ TEST(Engine, EachObjectIsFinalizedOnceAndNotBeforeItDies)
     }
     EXPECT_EQ(gFinalized.size(), kCount + 1);
     EXPECT_EQ(std::set(gFinalized.begin(), gFinalized.end()).size(), kCount + 1);
+}
+
+// A classic engine finalizes what one collection finds dead in no set order, so neither does this one: not in
+// the order of making, not the young apart from the old, and under stress in the order that a seed shuffles.
+TEST(Engine, ACollectionFinalizesInNoSetOrder)
+{
+    const auto finalized = [](std::optional<unsigned> seed) {
+        const Script script;
+        EXPECT_TRUE(addThing(script));
+        script.evaluate("var old = [1, 2, 3].map(n => Thing(n))");
+        JS_GC(script.cx);
+        if (seed)
+            JS_SetGCStress(script.cx, true, *seed);
+        script.evaluate("var young = [4, 5, 6].map(n => Thing(n)); old = young = null; Thing(0); 0");
+        JS_GC(script.cx);
+        return gFinalized;
+    };
+    const std::vector<std::uintptr_t> made{1, 2, 3, 4, 5, 6};
+
+    const std::vector<std::uintptr_t> plain = finalized(std::nullopt);
+    EXPECT_TRUE(std::ranges::is_permutation(plain, made));
+    EXPECT_LE(plain.front(), 3U) << "an old object goes first";
+
+    std::set<std::vector<std::uintptr_t>> shuffled;
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        const std::vector<std::uintptr_t> order = finalized(seed);
+        EXPECT_TRUE(std::ranges::is_permutation(order, made));
+        EXPECT_EQ(finalized(seed), order);
+        shuffled.insert(order);
+    }
+    EXPECT_GT(shuffled.size(), 2U);
 }
 
 TEST(Engine, CollectsUnderPressureOrStressButNotInsideARequest)

@@ -34,6 +34,8 @@ script() { printf '%s\n' "$@" >s.js; }
 script 'print("é", 1, null); print(); print(new XMLParserObject().parse("<a/>").firstChild.xml, gc())'
 expect 0 $'é 1 null\n\n<a/> undefined' '' s.js
 expect 0 $'é 1 null\n\n<a/> undefined' '' --gc-stress --log warning --log execution s.js
+expect 0 $'é 1 null\n\n<a/> undefined' '' --gc-stress --seed 7 s.js
+expect 2 '' '*--seed*' --seed seven s.js
 expect 0 '*Usage:*--log*--gc-stress*' '' --help
 
 script 'print(scriptArgs.length, scriptArgs.join("|"))'

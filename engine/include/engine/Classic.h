@@ -206,8 +206,10 @@ void JS_GC(JSContext* cx);
 void JS_BeginRequest(JSContext* cx);
 void JS_EndRequest(JSContext* cx);
 
-// While on, every native call has a JS_GC before and after it.
-void JS_SetGCStress(JSContext* cx, bool on);
+// A collection finalizes the objects that it finds dead in no set order, as a classic engine does: last
+// found first, or while stress is on, shuffled by `seed`. Stress also puts a JS_GC before and after every
+// native call.
+void JS_SetGCStress(JSContext* cx, bool on, unsigned seed = 1);
 
 // Contexts --------------------------------------------------------------------------------------------
 
