@@ -211,10 +211,19 @@ JSBool throwValue(JSContext* cx, JSObject*, jsval, jsval* vp)
     return JS_FALSE;
 }
 
+// As the plug-in's setters once did.
+JSBool storeText(JSContext* cx, JSObject*, jsval, jsval* vp)
+{
+    JSString* text = JS_ValueToString(cx, *vp);
+    *vp = STRING_TO_JSVAL(text);
+    return text != nullptr;
+}
+
 JSObject* addThing(const Script& script, JSNative constructor = makeThing)
 {
     JSPropertySpec properties[] = {{"odd", 0, JSPROP_ENUMERATE | JSPROP_READONLY, getOdd, throwValue},
                                    {"fussy", 0, JSPROP_ENUMERATE, JS_PropertyStub, throwValue},
+                                   {"changing", 0, 0, JS_PropertyStub, storeText},
                                    {}};
     JSFunctionSpec methods[] = {{"tagOf", tagOf, 3, 0, 0}, {}};
     gFinalized.clear();
@@ -234,6 +243,9 @@ TEST(Engine, ClassesLookToAScriptAsTheyAlwaysDid)
         {"var keys = []; for (var k in t) keys.push(k); keys", "odd,fussy"},
         {"'use strict'; t.odd = 1; t[0] = 1; [t.odd, t[0]]", "odd,int 0 void"},
         {"try { t.fussy = 7 } catch (e) { e }", "7"},
+        // There, the value of an assignment is what the setter leaves.
+        {"try { t.changing = 'same' } catch (e) { e }", "same"},
+        {"try { t.changing = 8 } catch (e) { e.message.slice(0, 16) }", "a setter changed"},
         {"[t['12'], t[-1]]", "int 12 void,int -1 void"},
         {"[1.5, '01', '-0', '-01', '-', 2**30, -(2**30), 'x'].every(key => t[key] === undefined)", "true"},
         {"t() === t && t.hasOwnProperty('odd')", "false"},

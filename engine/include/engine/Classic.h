@@ -94,7 +94,8 @@ char* JS_GetStringBytes(JSString* str);
 using JSNative = JSBool (*)(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
 
 // A getter's slot holds, as on a classic engine, what the same getter last gave, whichever object it was read
-// on (undefined at first). A setter's holds the assigned value.
+// on (undefined at first). A setter's holds the assigned value, and must hold it again at the end: there,
+// what the setter leaves is the value of the assignment. One that leaves another has failed.
 using JSPropertyOp = JSBool (*)(JSContext* cx, JSObject* obj, jsval id, jsval* vp);
 
 using JSEnumerateOp = JSBool (*)(JSContext* cx, JSObject* obj);
