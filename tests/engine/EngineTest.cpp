@@ -58,6 +58,8 @@ TEST(Engine, ValuesArriveWithTheirClassicTags)
         {"tagOf(null)", "null"},
         {"tagOf(true)", "true"},
         {"tagOf('é😀')", "string é😀"},
+        // As on a classic engine built for UTF-8.
+        {"['a\\ud800', '\\udc00', 'a\\ud83d'].map(tagOf).join()", "string ,string ,string "},
         {"tagOf(Math.sqrt(2.25) * 2)", "int 3"},
         {"tagOf(2**30 - 1)", "int 1073741823"},
         {"tagOf(1 - 2**30)", "int -1073741823"},

@@ -82,9 +82,11 @@ JSString* JS_NewUCStringCopyZ(JSContext* cx, const jschar* chars);
 // takes it, and garbles its text, even the copy that JS_GetStringChars has given.
 JSString* JS_ValueToString(JSContext* cx, jsval v);
 
-// NUL-terminated copies that live as long as the handle. The string itself may hold NULs too.
+// NUL-terminated copies that live as long as the handle. The string itself may hold NULs too. The bytes are
+// what a classic engine built for UTF-8 gives: nothing for a string that holds a lone surrogate.
 jschar* JS_GetStringChars(JSString* str);
 char* JS_GetStringBytes(JSString* str);
+std::size_t JS_GetStringLength(JSString* str);
 
 // Classes and objects ---------------------------------------------------------------------------------
 
