@@ -107,7 +107,7 @@ bool callConstructor(JSContext* cx, unsigned argc, JS::Value* vp)
 }
 
 // Today's language keeps the assigned value, so a setter that changed it would go unseen.
-bool refuseChangedValue(Context& context)
+[[gnu::cold]] bool refuseChangedValue(Context& context)
 {
     JS_ReportErrorASCII(context.cx(), "a setter changed the value that it was given, which a classic engine "
                                       "would make the value of the assignment");
@@ -129,10 +129,9 @@ bool callAccessor(JSContext* cx, unsigned argc, JS::Value* vp)
         const jsval given = frame.result = toClassic(context, last ? last->value : args.get(0));
         if (!self || !targetOf<classic::JSPropertyOp>(args)(context.handle(), self, id, &frame.result))
             return false;
-        if (last)
-            last->value = fromClassic(frame.result);
-        else if (frame.result != given)
-            return refuseChangedValue(context);
+        if constexpr (isSetter)
+            return frame.result == given || refuseChangedValue(context);
+        last->value = fromClassic(frame.result);
         return true;
     });
 }
