@@ -204,9 +204,14 @@ struct Natives {
         return method({cx, obj, 0, nullptr, vp}, labels, operation);
     }
 
+    // A classic engine makes what a setter leaves in *vp the value of the assignment. The converted argument
+    // is rooted there only while the call needs it.
     JSBool setter(JSContext* cx, JSObject* obj, jsval* vp, const Labels& labels, auto operation) const
     {
-        return method({cx, obj, 1, vp, vp}, labels, operation);
+        const jsval assigned = *vp;
+        const JSBool answer = method({cx, obj, 1, vp, vp}, labels, operation);
+        *vp = assigned;
+        return answer;
     }
 
 private:

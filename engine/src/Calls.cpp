@@ -106,6 +106,14 @@ bool callConstructor(JSContext* cx, unsigned argc, JS::Value* vp)
     });
 }
 
+// Today's language keeps the assigned value, so a setter that changed it would go unseen.
+[[gnu::cold]] bool refuseChangedValue(Context& context)
+{
+    JS_ReportErrorASCII(context.cx(), "a setter changed the value that it was given, which a classic engine "
+                                      "would make the value of the assignment");
+    return false;
+}
+
 // The id is the property's name, which the function bears. A getter keeps what it gives for the next call,
 // in a cell rather than in a slot of the function, which would cost a write barrier.
 template <bool isSetter>
@@ -118,11 +126,12 @@ bool callAccessor(JSContext* cx, unsigned argc, JS::Value* vp)
         const jsval id =
             classic::STRING_TO_JSVAL(context.hold(JS_GetFunctionId(JS_GetObjectFunction(&args.callee()))));
         Cell* last = isSetter ? nullptr : static_cast<Cell*>(detailOf(args).toPrivate());
-        frame.result = toClassic(context, last ? last->value : args.get(0));
+        const jsval given = frame.result = toClassic(context, last ? last->value : args.get(0));
         if (!self || !targetOf<classic::JSPropertyOp>(args)(context.handle(), self, id, &frame.result))
             return false;
-        if (last)
-            last->value = fromClassic(frame.result);
+        if constexpr (isSetter)
+            return frame.result == given || refuseChangedValue(context);
+        last->value = fromClassic(frame.result);
         return true;
     });
 }

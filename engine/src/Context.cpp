@@ -38,6 +38,15 @@ void onNurseryCollection(JSContext* cx, JS::GCNurseryProgress progress, JS::GCRe
         finalizeYoungObjects(Context::owning(cx));
 }
 
+// Such a collection begins with one of the nursery. What both find dead is finalized together, at the end.
+void onCollection(JSContext* cx, JSGCStatus status, JS::GCReason, void*)
+{
+    Context& context = Context::owning(cx);
+    context.collectingAll = status == JSGC_BEGIN;
+    if (status == JSGC_END)
+        finalizeDyingObjects(context);
+}
+
 JSContext* startContext()
 {
     // The process's first context sets up state that all share.
@@ -102,6 +111,7 @@ Context::Context()
     JS_SetContextPrivate(cx(), this);
     JS_SetNativeStackQuota(cx(), scriptStackQuota());
     JS::SetGCNurseryCollectionCallback(cx(), onNurseryCollection);
+    JS_SetGCCallback(cx(), onCollection, nullptr);
     js::SetScriptEnvironmentPreparer(cx(), &m_dropJobErrors);
     if (js::UseInternalJobQueues(cx()) && JS::InitSelfHostedCode(cx()))
         m_global = hold(
@@ -211,9 +221,11 @@ void JS_EndRequest(ContextHandle cx)
     --Context::behind(cx).requestDepth;
 }
 
-void JS_SetGCStress(ContextHandle cx, bool on)
+void JS_SetGCStress(ContextHandle cx, bool on, unsigned seed)
 {
-    Context::behind(cx).gcStress = on;
+    Context& context = Context::behind(cx);
+    context.gcStress = on;
+    context.finalizationOrder.seed(seed);
 }
 
 } // namespace classic

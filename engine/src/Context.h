@@ -11,6 +11,7 @@
 #include <jsfriendapi.h>
 
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace engine {
@@ -121,10 +122,13 @@ public:
     const Frame* frames = nullptr; // the innermost native's
     unsigned requestDepth = 0;
     bool gcStress = false;
+    std::minstd_rand finalizationOrder;
+    bool collectingAll = false; // between the start and the end of a collection of the whole heap
 
     // Declared before m_cx: the last finalizers run, and need these, while that is destroyed.
     std::vector<std::unique_ptr<ClassAdapter>> classes;
     std::vector<Remains> youngObjects;
+    std::vector<Remains> dyingObjects; // what the collection of the whole heap has found so far
 
 private:
     // What a promise job throws has nobody to catch it. SpiderMonkey insists on somewhere to drop it.

@@ -5,6 +5,7 @@
 #include <js/HeapAPI.h>
 #include <js/Object.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,7 +50,19 @@ void finalize(Remains remains) noexcept
     }
 }
 
-// From here on, SpiderMonkey finalizes a survivor.
+// Last found first or, under stress, in the order that the seed gives.
+void finalizeInTurn(Context& context, std::vector<Remains>& dead)
+{
+    if (context.gcStress)
+        std::ranges::shuffle(dead, context.finalizationOrder);
+    for (auto remains = dead.rbegin(); remains != dead.rend(); ++remains) {
+        if (remains->adapter)
+            finalize(*remains);
+    }
+    dead.clear();
+}
+
+// From here on, the engine layer finalizes a survivor when SpiderMonkey has swept it.
 std::size_t objectMoved(JSObject* object, JSObject* old)
 {
     if (js::gc::IsInsideNursery(old))
@@ -61,7 +74,10 @@ constexpr JSClassOps classOps(JSNative call)
 {
     JSClassOps ops{};
     ops.enumerate = enumerateHook;
-    ops.finalize = [](JS::GCContext*, JSObject* object) { finalize(remainsOf(object)); };
+    ops.finalize = [](JS::GCContext*, JSObject* object) {
+        const Remains remains = remainsOf(object);
+        remains.adapter->context.dyingObjects.push_back(remains);
+    };
     ops.call = call;
     return ops;
 }
@@ -104,11 +120,18 @@ JSObject* newObject(const ClassAdapter& adapter, JS::HandleObject prototype)
 
 void finalizeYoungObjects(Context& context)
 {
-    for (const Remains& remains : context.youngObjects) {
-        if (remains.adapter)
-            finalize(remains);
+    if (!context.collectingAll) {
+        finalizeInTurn(context, context.youngObjects);
+        return;
     }
+    std::ranges::copy_if(context.youngObjects, std::back_inserter(context.dyingObjects),
+                         [](const Remains& remains) { return remains.adapter != nullptr; });
     context.youngObjects.clear();
+}
+
+void finalizeDyingObjects(Context& context)
+{
+    finalizeInTurn(context, context.dyingObjects);
 }
 
 } // namespace engine

@@ -4,6 +4,9 @@
 // main heap, because it runs no finalizer for what dies in the nursery. So the objects waive theirs while
 // they are young, and the engine layer keeps a list of them and finalizes those that a nursery collection
 // leaves behind. Their memory, and that of their private data, is then used again while still in the cache.
+//
+// A classic engine finalizes the objects of one collection in no set order. So this one finalizes the last
+// found first, and what a collection of the whole heap finds dead, young and old, together at its end.
 #pragma once
 
 #include "engine/Classic.h"
@@ -36,7 +39,8 @@ struct Remains {
 // Null on failure.
 JSObject* newObject(const ClassAdapter& adapter, JS::HandleObject prototype);
 
-// Call at the end of each nursery collection.
+// Call at the end of each nursery collection, and at the end of each collection of the whole heap.
 void finalizeYoungObjects(Context& context);
+void finalizeDyingObjects(Context& context);
 
 } // namespace engine

@@ -1,13 +1,29 @@
 // Tagged values, numbers and strings.
 #include "Context.h"
-#include "engine/Host.h"
 
 #include <js/CharacterEncoding.h>
 #include <js/Conversions.h>
 #include <js/String.h>
 #include <mozilla/FloatingPoint.h>
 
+#include <string_view>
+
 namespace engine {
+namespace {
+
+bool holdsLoneSurrogate(std::u16string_view chars)
+{
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        const bool high = chars[i] >= 0xD800 && chars[i] < 0xDC00;
+        if (high && i + 1 < chars.size() && chars[i + 1] >= 0xDC00 && chars[i + 1] < 0xE000)
+            ++i;
+        else if (chars[i] >= 0xD800 && chars[i] < 0xE000)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 jsval toClassic(Context& context, const JS::Value& value)
 {
@@ -78,26 +94,27 @@ jschar* JS_GetStringChars(StringHandle str)
     return reinterpret_cast<jschar*>(cell.chars.get());
 }
 
+std::size_t JS_GetStringLength(StringHandle str)
+{
+    return ::JS_GetStringLength(Cell::of(str).value.toString());
+}
+
 char* JS_GetStringBytes(StringHandle str)
 {
     Cell& cell = Cell::of(str);
-    if (!cell.bytes) {
-        JSContext* cx = cell.context->cx();
-        const JS::RootedString string(cx, cell.value.toString());
-        cell.bytes = JS_EncodeStringToUTF8(cx, string);
-    }
+    if (cell.bytes)
+        return cell.bytes.get();
+
+    const jschar* copy = JS_GetStringChars(str);
+    if (!copy)
+        return nullptr;
+    const std::u16string_view chars(reinterpret_cast<const char16_t*>(copy),
+                                    classic::JS_GetStringLength(str));
+    JSContext* cx = cell.context->cx();
+    const JS::RootedString string(cx, engine::holdsLoneSurrogate(chars) ? JS_GetEmptyString(cx)
+                                                                        : cell.value.toString());
+    cell.bytes = JS_EncodeStringToUTF8(cx, string);
     return cell.bytes.get();
 }
 
 } // namespace classic
-
-namespace engine {
-
-std::size_t GetStringBytesLength(StringHandle str)
-{
-    const Cell& cell = Cell::of(str);
-    JSLinearString* linear = JS_EnsureLinearString(cell.context->cx(), cell.value.toString());
-    return linear ? JS::GetDeflatedUTF8StringLength(linear) : 0;
-}
-
-} // namespace engine

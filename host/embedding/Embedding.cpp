@@ -3,12 +3,57 @@
 #include "Log.dec.h"
 #include "engine/Host.h"
 
+#include <string>
+
+namespace {
+
+void AppendUtf8(std::string& bytes, char32_t c)
+{
+    const auto put = [&](char32_t bits) { bytes.push_back(static_cast<char>(bits)); };
+    if (c < 0x80) {
+        put(c);
+    } else if (c < 0x800) {
+        put(0xC0 | c >> 6);
+        put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        put(0xE0 | c >> 12);
+        put(0x80 | (c >> 6 & 0x3F));
+        put(0x80 | (c & 0x3F));
+    } else {
+        put(0xF0 | c >> 18);
+        put(0x80 | (c >> 12 & 0x3F));
+        put(0x80 | (c >> 6 & 0x3F));
+        put(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+// From the characters, because JS_GetStringBytes depends on how a classic engine was built: it gives Latin-1,
+// or UTF-8 and an empty text for a string that holds a lone surrogate.
 char* JS_GetStringBytes1(JSString* str, int* length)
 {
-    char* bytes = JS_GetStringBytes(str);
-    if (bytes && length)
-        *length = static_cast<int>(engine::GetStringBytesLength(str));
-    return bytes;
+    const jschar* chars = JS_GetStringChars(str);
+    if (!chars)
+        return nullptr;
+    const std::size_t count = JS_GetStringLength(str);
+    std::string made;
+    made.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const char32_t c = chars[i];
+        const bool high = c >= 0xD800 && c < 0xDC00;
+        if (high && i + 1 < count && chars[i + 1] >= 0xDC00 && chars[i + 1] < 0xE000)
+            AppendUtf8(made, 0x10000 + ((c - 0xD800) << 10) + (chars[++i] - 0xDC00));
+        else
+            AppendUtf8(made, c >= 0xD800 && c < 0xE000 ? 0xFFFD : c);
+    }
+
+    // Taking the new text's memory gives back that of the last one.
+    static thread_local std::string bytes;
+    bytes = std::move(made);
+    if (length)
+        *length = static_cast<int>(bytes.size());
+    return bytes.data();
 }
 
 namespace nJs {

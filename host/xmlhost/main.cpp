@@ -21,6 +21,7 @@ enum ExitStatus { kSuccess = 0, kScriptFailed = 1, kCannotStart = 2 };
 struct Options {
     std::vector<std::string> logTags;
     bool gcStress = false;
+    unsigned seed = 1;
     std::string script;
     std::vector<std::string> scriptArgs;
 };
@@ -105,7 +106,7 @@ ExitStatus run(const Options& options)
     if (!defineGlobals(cx, options.scriptArgs) || !addXMLClasses(cx, JS_GetGlobalObject(cx)))
         throw std::runtime_error("cannot add the XML classes: " + JS_TakePendingError(cx));
 
-    JS_SetGCStress(cx, options.gcStress);
+    JS_SetGCStress(cx, options.gcStress, options.seed);
     if (jsval result = JSVAL_VOID;
         JS_EvaluateScript(cx, source.data(), source.size(), options.script.c_str(), &result))
         return kSuccess;
@@ -124,7 +125,9 @@ try {
         ->type_name("TAG")
         ->allow_extra_args(false)
         ->check(CLI::IsMember(nLog::gTagNames()));
-    app.add_flag("--gc-stress", options.gcStress, "Collect around every native call");
+    app.add_flag("--gc-stress", options.gcStress,
+                 "Collect around every native call, and finalize in shuffled order");
+    app.add_option("--seed", options.seed, "The seed of that order")->capture_default_str();
     app.add_option("SCRIPT", options.script, "The script, in UTF-8")->required();
     const CLI::Option* arguments = app.add_option("ARG", options.scriptArgs, "The script's scriptArgs");
     app.positionals_at_end();

@@ -34,7 +34,13 @@ bool CanXercesRelease(const DOMNode* node)
 
 NodeHold::~NodeHold()
 {
+    if (!m_node)
+        return;
     drop();
+    try {
+        m_tree->settleDue();
+    } catch (...) { // This runs inside the collector, where nobody can be told
+    }
 }
 
 void NodeHold::take(std::shared_ptr<Tree> tree, DOMNode* node, std::shared_ptr<LiveList> list)
@@ -57,6 +63,8 @@ void NodeHold::drop()
     --m_tree->m_holdCount;
     m_node = nullptr;
     m_list.reset();
+    if (m_orphan)
+        m_tree->uncount(std::exchange(m_orphan, nullptr));
 }
 
 void NodeHold::linkAt(NodeHold*& head)
@@ -81,6 +89,8 @@ void Tree::release(DOMNode* node)
                 first->drop();
         }
         m_document.reset();
+        m_orphans.clear();
+        m_due.clear();
         return;
     }
     if (IsOwned(node))
@@ -101,12 +111,8 @@ void Tree::release(DOMNode* node)
 
 void Tree::releaseIfUnreachable(DOMNode* node)
 {
-    if (IsOwned(node) || isHeld(node))
-        return;
-    bool reachable = false;
-    ForEachBelonging(node, [&](const DOMNode* part, std::size_t) { reachable = reachable || isHeld(part); });
-    if (!reachable)
-        release(node);
+    settle(node);
+    settleDue();
 }
 
 void Tree::beforeNewValue(DOMAttr* attribute)
@@ -149,20 +155,63 @@ NodeHold*& Tree::bucketOf(const DOMNode* node)
     return m_buckets[reinterpret_cast<std::uintptr_t>(node) / 64 & (m_buckets.size() - 1)];
 }
 
-bool Tree::isHeld(const DOMNode* node)
-{
-    const NodeHold* hold = bucketOf(node);
-    while (hold && hold->m_node != node)
-        hold = hold->m_next;
-    return hold != nullptr;
-}
-
 void Tree::dropHoldsOn(const DOMNode* node)
 {
     m_lists.nodeEnds(node);
+    if (!m_orphans.empty())
+        m_orphans.erase(node);
     for (NodeHold* next = bucketOf(node); next;) {
         if (NodeHold* hold = std::exchange(next, next->m_next); hold->m_node == node)
             hold->drop();
+    }
+}
+
+// The owner of `orphan` has gone. Releases it if nothing reaches into it, or counts what does.
+void Tree::settle(DOMNode* orphan)
+{
+    if (IsOwned(orphan))
+        return;
+    if (const std::size_t count = countHoldsIn(orphan))
+        m_orphans[orphan] = count;
+    else
+        release(orphan);
+}
+
+// Settles each orphan whose count has come to naught, unless it has been released or counted again since.
+void Tree::settleDue()
+{
+    while (!m_due.empty()) {
+        DOMNode* orphan = m_due.back();
+        m_due.pop_back();
+        if (const auto found = m_orphans.find(orphan); found != m_orphans.end() && found->second == 0) {
+            m_orphans.erase(found);
+            settle(orphan);
+        }
+    }
+}
+
+// A hold that another orphan counted has moved here: that one no longer counts it.
+std::size_t Tree::countHoldsIn(DOMNode* orphan)
+{
+    std::size_t count = 0;
+    ForEachBelonging(orphan, [&](const DOMNode* part, std::size_t) {
+        for (NodeHold* hold = bucketOf(part); hold; hold = hold->m_next) {
+            if (hold->m_node != part)
+                continue;
+            if (hold->m_orphan && hold->m_orphan != orphan)
+                uncount(hold->m_orphan);
+            hold->m_orphan = orphan;
+            ++count;
+        }
+    });
+    return count;
+}
+
+void Tree::uncount(DOMNode* orphan)
+{
+    if (const auto found = m_orphans.find(orphan); found != m_orphans.end() && found->second > 0) {
+        if (--found->second == 0)
+            m_due.push_back(orphan);
     }
 }
 

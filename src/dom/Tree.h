@@ -8,6 +8,7 @@
 
 #include "LiveList.h"
 
+#include <unordered_map>
 #include <vector>
 
 class Tree;
@@ -15,6 +16,7 @@ class Tree;
 class NodeHold {
 public:
     NodeHold() = default;
+    // Lets go. The last hold that reaches into a node whose owner has gone releases that node.
     ~NodeHold();
     NodeHold(const NodeHold&) = delete;
     NodeHold& operator=(const NodeHold&) = delete;
@@ -37,6 +39,7 @@ private:
     std::shared_ptr<Tree> m_tree;
     std::shared_ptr<LiveList> m_list;
     DOMNode* m_node = nullptr;
+    DOMNode* m_orphan = nullptr; // the node whose owner has gone, and which counts this hold
 
     // The hold's place in its bucket of the tree's index.
     NodeHold* m_next = nullptr;
@@ -55,8 +58,9 @@ public:
     // does, if the node has a parent or an owner.
     void release(DOMNode* node);
 
-    // The same, if the node has neither parent nor owner and no hold reaches into its subtree. Otherwise the
-    // node waits for the end of its document.
+    // For the record that owns the node, when it goes. The node is released once it has neither parent nor
+    // owner and no hold reaches into its subtree: now, or when the last of those holds goes, in whatever
+    // order they go. A node that has a parent or an owner waits for the end of its document.
     void releaseIfUnreachable(DOMNode* node);
 
     // Xerces releases an attribute's children when it sets a value, and the attribute too when it removes
@@ -69,11 +73,21 @@ private:
 
     void makeRoom();
     NodeHold*& bucketOf(const DOMNode* node);
-    bool isHeld(const DOMNode* node);
     void dropHoldsOn(const DOMNode* node);
+
+    void settle(DOMNode* orphan);
+    void settleDue();
+    std::size_t countHoldsIn(DOMNode* orphan);
+    void uncount(DOMNode* orphan);
 
     std::unique_ptr<DOMDocument> m_document;
     LiveLists m_lists;
+
+    // The nodes whose owners have gone while holds reached into them, each with the number of those holds.
+    // A hold may have moved away since, and one that came later is not counted: a count that comes to
+    // naught only says when to look again, and the look decides.
+    std::unordered_map<const DOMNode*, std::size_t> m_orphans;
+    std::vector<DOMNode*> m_due; // orphans whose count has come to naught
 
     // The holds by node: a hash table whose links are the holds themselves, so that a new script object
     // costs no allocation here. Its size is a power of two.

@@ -51,7 +51,8 @@ TEST_F(Records, OwnersDisposeByKind)
 
 TEST_F(Records, OwnedNodeGoesBackToXercesOnlyOnceNothingReachesIt)
 {
-    script.evaluate("var d = new XMLParserObject().parse('<a><b/><c><k/></c></a>'), a = d.documentElement");
+    script.evaluate(
+        "var d = new XMLParserObject().parse('<a i=\"1\"><b/><c><k/></c></a>'), a = d.documentElement");
     const auto addressOf = [&](const char* source) {
         const HandleScope scope(cx);
         return Record::GetThisObject(cx, object(source));
@@ -59,13 +60,17 @@ TEST_F(Records, OwnedNodeGoesBackToXercesOnlyOnceNothingReachesIt)
 
     const void* b = addressOf("a.firstChild");
     const void* c = addressOf("var k = a.lastChild.firstChild; a.lastChild");
+    const void* i = addressOf("a.getAttributeNode('i')");
     JS_GC(cx);
+    // Each removed node has two objects, which go in one collection, in whatever order.
     script.evaluate("a.removeChild(a.firstChild); a.removeChild(a.firstChild); 0");
+    script.evaluate("a.removeAttributeNode(a.getAttributeNode('i')); 0");
     JS_GC(cx);
 
-    // Xerces makes its next element in the memory of the last one that it got back.
+    // Xerces makes its next node of a kind in the memory of the last one that it got back.
     EXPECT_EQ(addressOf("d.createElementNS('u', 'x')"), b);
     EXPECT_NE(addressOf("d.createElementNS('u', 'y')"), c);
+    EXPECT_EQ(addressOf("d.createAttributeNS('u', 'j')"), i);
     script.expect({{"k.parentNode.xml", "<c><k/></c>"}});
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -57,6 +58,8 @@ TEST(Engine, ValuesArriveWithTheirClassicTags)
         {"tagOf(null)", "null"},
         {"tagOf(true)", "true"},
         {"tagOf('é😀')", "string é😀"},
+        // As on a classic engine built for UTF-8.
+        {"['a\\ud800', '\\udc00', 'a\\ud83d'].map(tagOf).join()", "string ,string ,string "},
         {"tagOf(Math.sqrt(2.25) * 2)", "int 3"},
         {"tagOf(2**30 - 1)", "int 1073741823"},
         {"tagOf(1 - 2**30)", "int -1073741823"},
@@ -210,10 +213,19 @@ JSBool throwValue(JSContext* cx, JSObject*, jsval, jsval* vp)
     return JS_FALSE;
 }
 
+// As the plug-in's setters once did.
+JSBool storeText(JSContext* cx, JSObject*, jsval, jsval* vp)
+{
+    JSString* text = JS_ValueToString(cx, *vp);
+    *vp = STRING_TO_JSVAL(text);
+    return text != nullptr;
+}
+
 JSObject* addThing(const Script& script, JSNative constructor = makeThing)
 {
     JSPropertySpec properties[] = {{"odd", 0, JSPROP_ENUMERATE | JSPROP_READONLY, getOdd, throwValue},
                                    {"fussy", 0, JSPROP_ENUMERATE, JS_PropertyStub, throwValue},
+                                   {"changing", 0, 0, JS_PropertyStub, storeText},
                                    {}};
     JSFunctionSpec methods[] = {{"tagOf", tagOf, 3, 0, 0}, {}};
     gFinalized.clear();
@@ -233,6 +245,9 @@ TEST(Engine, ClassesLookToAScriptAsTheyAlwaysDid)
         {"var keys = []; for (var k in t) keys.push(k); keys", "odd,fussy"},
         {"'use strict'; t.odd = 1; t[0] = 1; [t.odd, t[0]]", "odd,int 0 void"},
         {"try { t.fussy = 7 } catch (e) { e }", "7"},
+        // There, the value of an assignment is what the setter leaves.
+        {"try { t.changing = 'same' } catch (e) { e }", "same"},
+        {"try { t.changing = 8 } catch (e) { e.message.slice(0, 16) }", "a setter changed"},
         {"[t['12'], t[-1]]", "int 12 void,int -1 void"},
         {"[1.5, '01', '-0', '-01', '-', 2**30, -(2**30), 'x'].every(key => t[key] === undefined)", "true"},
         {"t() === t && t.hasOwnProperty('odd')", "false"},
@@ -286,6 +301,37 @@ TEST(Engine, EachObjectIsFinalizedOnceAndNotBeforeItDies)
     }
     EXPECT_EQ(gFinalized.size(), kCount + 1);
     EXPECT_EQ(std::set(gFinalized.begin(), gFinalized.end()).size(), kCount + 1);
+}
+
+// A classic engine finalizes what one collection finds dead in no set order, so neither does this one: not in
+// the order of making, not the young apart from the old, and under stress in the order that a seed shuffles.
+TEST(Engine, ACollectionFinalizesInNoSetOrder)
+{
+    const auto finalized = [](std::optional<unsigned> seed) {
+        const Script script;
+        EXPECT_TRUE(addThing(script));
+        script.evaluate("var old = [1, 2, 3].map(n => Thing(n))");
+        JS_GC(script.cx);
+        if (seed)
+            JS_SetGCStress(script.cx, true, *seed);
+        script.evaluate("var young = [4, 5, 6].map(n => Thing(n)); old = young = null; Thing(0); 0");
+        JS_GC(script.cx);
+        return gFinalized;
+    };
+    const std::vector<std::uintptr_t> made{1, 2, 3, 4, 5, 6};
+
+    const std::vector<std::uintptr_t> plain = finalized(std::nullopt);
+    EXPECT_TRUE(std::ranges::is_permutation(plain, made));
+    EXPECT_LE(plain.front(), 3U) << "an old object goes first";
+
+    std::set<std::vector<std::uintptr_t>> shuffled;
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        const std::vector<std::uintptr_t> order = finalized(seed);
+        EXPECT_TRUE(std::ranges::is_permutation(order, made));
+        EXPECT_EQ(finalized(seed), order);
+        shuffled.insert(order);
+    }
+    EXPECT_GT(shuffled.size(), 2U);
 }
 
 TEST(Engine, CollectsUnderPressureOrStressButNotInsideARequest)

@@ -70,6 +70,22 @@ check([
     }, '<x/>'],
 ].map(([action, expected]) => [() => later(action), expected, action]));
 
+// A removed node goes back to Xerces with the last object that reaches into it, in whatever order the objects
+// of one collection go, and only then leaves the ID table. The rows call methods: a getter keeps what it gave
+// last.
+const idOne = doc => () => doc.getElementById('one')?.nodeName ?? null;
+
+check([
+    [({doc, r}) => { r().removeChild(r().getFirstChild()); return idOne(doc); }, null],
+    [({doc, r}) => { r().removeChild(r().childNodes[0]); return idOne(doc); }, null],
+    [({doc, r, a}) => { r().removeChild(a().getFirstChild().getParentNode()); return idOne(doc); }, null],
+    [({doc, r, a}) => {
+        const b = a().getFirstChild();
+        r().removeChild(a());
+        return () => [idOne(doc)(), b.nodeName];
+    }, ['a', 'b']],
+].map(([action, expected]) => [() => later(action), expected, action]));
+
 // Objects on a released node, and on all that belonged to it, are dead. So are those on a node that Xerces
 // releases by itself.
 const partsOf = a => [a, a.firstChild.firstChild, a.childNodes, a.attributes, a.getElementsByTagName('b'),

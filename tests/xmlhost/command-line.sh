@@ -34,7 +34,17 @@ script() { printf '%s\n' "$@" >s.js; }
 script 'print("é", 1, null); print(); print(new XMLParserObject().parse("<a/>").firstChild.xml, gc())'
 expect 0 $'é 1 null\n\n<a/> undefined' '' s.js
 expect 0 $'é 1 null\n\n<a/> undefined' '' --gc-stress --log warning --log execution s.js
+expect 0 $'é 1 null\n\n<a/> undefined' '' --gc-stress --seed 7 s.js
+expect 2 '' '*--seed*' --seed seven s.js
 expect 0 '*Usage:*--log*--gc-stress*' '' --help
+
+# The plug-in and print get the text as UTF-8, made from its characters: each lone surrogate, high, low or at
+# the end, as U+FFFD.
+script 'const read = text => new XMLParserObject().parse(`<a>${text}</a>`).documentElement.getTextContent();' \
+    'print(read("é"), read("\ud800"), read("\udc00y"), read("\ud800\ud800"), read("\ud83d\ude00"), "x\ud800")' \
+    'new XMLParserObject().parse("<a/>\ud800")'
+replaced=$'\xef\xbf\xbd'
+expect 1 "é $replaced ${replaced}y $replaced$replaced 😀 x$replaced" '*parse on Parser failed with XMLException*' s.js
 
 script 'print(scriptArgs.length, scriptArgs.join("|"))'
 expect 0 '0 ' '' s.js

@@ -82,9 +82,11 @@ JSString* JS_NewUCStringCopyZ(JSContext* cx, const jschar* chars);
 // takes it, and garbles its text, even the copy that JS_GetStringChars has given.
 JSString* JS_ValueToString(JSContext* cx, jsval v);
 
-// NUL-terminated copies that live as long as the handle. The string itself may hold NULs too.
+// NUL-terminated copies that live as long as the handle. The string itself may hold NULs too. The bytes are
+// what a classic engine built for UTF-8 gives: nothing for a string that holds a lone surrogate.
 jschar* JS_GetStringChars(JSString* str);
 char* JS_GetStringBytes(JSString* str);
+std::size_t JS_GetStringLength(JSString* str);
 
 // Classes and objects ---------------------------------------------------------------------------------
 
@@ -94,7 +96,8 @@ char* JS_GetStringBytes(JSString* str);
 using JSNative = JSBool (*)(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval);
 
 // A getter's slot holds, as on a classic engine, what the same getter last gave, whichever object it was read
-// on (undefined at first). A setter's holds the assigned value.
+// on (undefined at first). A setter's holds the assigned value, and must hold it again at the end: there,
+// what the setter leaves is the value of the assignment. One that leaves another has failed.
 using JSPropertyOp = JSBool (*)(JSContext* cx, JSObject* obj, jsval id, jsval* vp);
 
 using JSEnumerateOp = JSBool (*)(JSContext* cx, JSObject* obj);
@@ -206,8 +209,10 @@ void JS_GC(JSContext* cx);
 void JS_BeginRequest(JSContext* cx);
 void JS_EndRequest(JSContext* cx);
 
-// While on, every native call has a JS_GC before and after it.
-void JS_SetGCStress(JSContext* cx, bool on);
+// A collection finalizes the objects that it finds dead in no set order, as a classic engine does: last
+// found first, or while stress is on, shuffled by `seed`. Stress also puts a JS_GC before and after every
+// native call.
+void JS_SetGCStress(JSContext* cx, bool on, unsigned seed = 1);
 
 // Contexts --------------------------------------------------------------------------------------------
 

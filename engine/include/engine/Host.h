@@ -8,9 +8,6 @@
 
 namespace engine {
 
-// The length of the text that JS_GetStringBytes gives, which may hold NULs.
-std::size_t GetStringBytesLength(JSString* str);
-
 // Announces memory that script objects hold outside the engine's heap. It brings the next collection nearer.
 void NoteExternalMemory(JSContext* cx, std::size_t bytes);
 

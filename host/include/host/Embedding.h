@@ -6,7 +6,9 @@
 
 #pragma GCC visibility push(default)
 
-// The UTF-8 text of a script string, valid until the native returns. Null on failure.
+// A script string as UTF-8, made from its characters, with U+FFFD for each lone surrogate. It may hold NULs:
+// `length`, if not null, gets its length in bytes. The bytes live until the next call on the same thread.
+// Null on failure.
 char* JS_GetStringBytes1(JSString* str, int* length);
 
 namespace nJs {
