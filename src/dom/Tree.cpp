@@ -2,23 +2,15 @@
 
 #include "IdTable.h"
 #include "Walk.h"
-
-// The public DOM does not tell whether a node is owned or read-only, nor take one out of the ID table.
-#include <xercesc/dom/impl/DOMAttrImpl.hpp>
-#include <xercesc/dom/impl/DOMCasts.hpp>
+#include "XercesInternals.h"
 
 #include <utility>
 
 namespace {
 
-bool IsOwned(const DOMNode* node)
-{
-    return castToNodeImpl(node)->isOwned();
-}
-
 bool IsWritable(const DOMAttr* attribute)
 {
-    return attribute && !static_cast<const DOMAttrImpl*>(attribute)->fNode.isReadOnly();
+    return attribute && !Internals::IsReadOnly(*attribute);
 }
 
 // Xerces gives up halfway through the read-only content of an entity, and goes on using a parsed entity
@@ -93,7 +85,7 @@ void Tree::release(DOMNode* node)
         m_due.clear();
         return;
     }
-    if (IsOwned(node))
+    if (Internals::IsOwned(*node))
         throw DOMException(DOMException::INVALID_ACCESS_ERR);
 
     MendIdTable(document());
@@ -101,7 +93,7 @@ void Tree::release(DOMNode* node)
     ForEachBelonging(node, [&](DOMNode* part, std::size_t depth) {
         dropHoldsOn(part);
         if (DOMAttr* attribute = AsAttribute(part))
-            static_cast<DOMAttrImpl*>(attribute)->removeAttrFromIDNodeMap();
+            Internals::ForgetId(*attribute);
         recycle = recycle && depth <= kMaxDepth && CanXercesRelease(part);
     });
     // Nothing can reach the subtree now. If Xerces cannot take its memory back, that goes with the document.
@@ -169,7 +161,7 @@ void Tree::dropHoldsOn(const DOMNode* node)
 // The owner of `orphan` has gone. Releases it if nothing reaches into it, or counts what does.
 void Tree::settle(DOMNode* orphan)
 {
-    if (IsOwned(orphan))
+    if (Internals::IsOwned(*orphan))
         return;
     if (const std::size_t count = countHoldsIn(orphan))
         m_orphans[orphan] = count;

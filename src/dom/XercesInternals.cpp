@@ -1,6 +1,8 @@
 #include "XercesInternals.h"
 
+#include <xercesc/dom/impl/DOMAttrImpl.hpp>
 #include <xercesc/dom/impl/DOMAttrMapImpl.hpp>
+#include <xercesc/dom/impl/DOMCasts.hpp>
 #include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/dom/impl/DOMDocumentTypeImpl.hpp>
 #include <xercesc/dom/impl/DOMEntityReferenceImpl.hpp>
@@ -54,6 +56,21 @@ int PrefixEnd(Text qualifiedName)
 void SealReference(DOMEntityReference& reference)
 {
     static_cast<DOMEntityReferenceImpl&>(reference).setReadOnly(true, true);
+}
+
+bool IsOwned(const DOMNode& node)
+{
+    return castToNodeImpl(&node)->isOwned();
+}
+
+bool IsReadOnly(const DOMAttr& attribute)
+{
+    return static_cast<const DOMAttrImpl&>(attribute).fNode.isReadOnly();
+}
+
+void ForgetId(DOMAttr& attribute)
+{
+    static_cast<DOMAttrImpl&>(attribute).removeAttrFromIDNodeMap();
 }
 
 std::span<DOMNode*> AttributeNodes(const DOMElement& element)

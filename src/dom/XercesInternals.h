@@ -41,6 +41,17 @@ int PrefixEnd(Text qualifiedName);
 // error can keep it from doing so.
 void SealReference(DOMEntityReference& reference);
 
+// Whether a node has a parent or an owner, which Xerces checks before it releases one and does not tell.
+bool IsOwned(const DOMNode& node);
+
+// Whether an attribute is read-only, as one of an entity's content is: Xerces's setValue then throws no
+// DOMException but an exception of its own.
+bool IsReadOnly(const DOMAttr& attribute);
+
+// Takes an attribute out of its document's ID table. Xerces's release of an attribute leaves it there, and a
+// later lookup finds the released node.
+void ForgetId(DOMAttr& attribute);
+
 // An element's attributes, in the order in which Xerces searches them. It renames an attribute where it
 // stands, and puts one in the place of another of the same namespace and local name, which breaks that order.
 std::span<DOMNode*> AttributeNodes(const DOMElement& element);
