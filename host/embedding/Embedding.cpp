@@ -3,6 +3,7 @@
 #include "Log.dec.h"
 #include "engine/Host.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -10,9 +11,7 @@ namespace {
 void AppendUtf8(std::string& bytes, char32_t c)
 {
     const auto put = [&](char32_t bits) { bytes.push_back(static_cast<char>(bits)); };
-    if (c < 0x80) {
-        put(c);
-    } else if (c < 0x800) {
+    if (c < 0x800) {
         put(0xC0 | c >> 6);
         put(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
@@ -40,12 +39,21 @@ char* JS_GetStringBytes1(JSString* str, int* length)
     std::string made;
     made.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
+        // A run of ASCII, the common case, is copied as it is.
+        std::size_t end = i;
+        while (end < count && chars[end] < 0x80)
+            ++end;
+        made.append(end - i, '\0');
+        std::copy(chars + i, chars + end, made.end() - static_cast<std::ptrdiff_t>(end - i));
+        if ((i = end) == count)
+            break;
         const char32_t c = chars[i];
-        const bool high = c >= 0xD800 && c < 0xDC00;
-        if (high && i + 1 < count && chars[i + 1] >= 0xDC00 && chars[i + 1] < 0xE000)
+        if (c < 0xD800 || c >= 0xE000)
+            AppendUtf8(made, c);
+        else if (c < 0xDC00 && i + 1 < count && chars[i + 1] >= 0xDC00 && chars[i + 1] < 0xE000)
             AppendUtf8(made, 0x10000 + ((c - 0xD800) << 10) + (chars[++i] - 0xDC00));
         else
-            AppendUtf8(made, c >= 0xD800 && c < 0xE000 ? 0xFFFD : c);
+            AppendUtf8(made, U'\uFFFD'); // for a lone surrogate
     }
 
     // Taking the new text's memory gives back that of the last one.
