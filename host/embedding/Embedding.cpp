@@ -45,7 +45,8 @@ char* JS_GetStringBytes1(JSString* str, int* length)
             ++end;
         made.append(end - i, '\0');
         std::copy(chars + i, chars + end, made.end() - static_cast<std::ptrdiff_t>(end - i));
-        if ((i = end) == count)
+        i = end;
+        if (i == count)
             break;
         const char32_t c = chars[i];
         if (c < 0xD800 || c >= 0xE000)

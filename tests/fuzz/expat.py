@@ -164,7 +164,7 @@ def mismatch(checked, complaint):
 
 def has_wide_name(text):
     """Whether a tag of the text holds a character beyond U+FFFF outside its values."""
-    tags = (re.sub(r'"[^"]*"', '', tag) for tag in re.findall(r'<[^!?][^>]*>', text))
+    tags = (re.sub(r'"[^"]*"', '', tag) for tag in re.findall(r'<[^!?](?:[^>"]|"[^"]*")*>', text))
     return any(max(tag, default=' ') > '\uffff' for tag in tags)
 
 
