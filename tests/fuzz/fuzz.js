@@ -149,10 +149,14 @@ const GROUP_SIZE = 80;
 let group;
 
 // Each object held, with how the parser that made its document read it: with namespaces or without, which
-// reads its `xml` again, and whether it kept every node that its entities' text holds.
+// reads its `xml` again, and whether it kept every node that its entities' text holds, which it does not where
+// it drops comments or white space, or reads on after a fatal error.
 const parsedWith = new WeakMap();
-const parsedBy = parser => ({namespaces: parser.getFeature('namespaces'),
-                             isWhole: parser.getFeature('comments') && parser.getFeature('element-content-whitespace')});
+const parsedBy = parser => ({
+    namespaces: parser.getFeature('namespaces'),
+    isWhole: parser.getFeature('comments') && parser.getFeature('element-content-whitespace')
+             && !parser.getFeature('http://apache.org/xml/features/continue-after-fatal-error'),
+});
 
 function hold(object, origin, parsed) {
     if (Object(object) !== object || !prototypes.includes(Object.getPrototypeOf(object)))
