@@ -3,13 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-namespace {
-
-constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
-constexpr std::u16string_view kXmlnsNamespace = u"http://www.w3.org/2000/xmlns/";
-
-} // namespace
-
 bool IsReserved(std::u16string_view prefix, std::u16string_view uri)
 {
     return prefix == u"xmlns" || uri == kXmlnsNamespace || (prefix == u"xml") != (uri == kXmlNamespace);

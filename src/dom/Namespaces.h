@@ -11,6 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+inline constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
+inline constexpr std::u16string_view kXmlnsNamespace = u"http://www.w3.org/2000/xmlns/";
+
 // The name of an element or an attribute. One of DOM Level 1 has no local name, and is written as it stands.
 struct Name {
     std::u16string_view name;

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
-
 constexpr XMLCh kWithNamespaces[] = u"xmlparser-with-namespaces";
 
 // As deep as the parser lets entities nest.
