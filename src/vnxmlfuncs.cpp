@@ -2,12 +2,12 @@
 #include "vnxmlfuncs.h"
 
 #include "Load.h"
+#include "dom/SafeParser.h"
 #include "vnxmlentry.h"
 #include "vnxmlreport.h"
 #include "vnxmltrace.h"
 
 #include <array>
-#include <mutex>
 
 KEEL_FILE_PROLOGUE();
 
@@ -69,14 +69,6 @@ bool AddClasses(JSContext* cx, JSObject* obj)
     add(kdAddXMLNodeListClass, nullptr);
     add(kdAddXMLNamedNodeMapClass, nullptr);
     return !refused;
-}
-
-// Xerces counts these calls without a lock: a second thread could go ahead before the first has finished.
-void InitializeXerces()
-{
-    static std::mutex mutex;
-    const std::scoped_lock lock(mutex);
-    XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, nullptr, nullptr);
 }
 
 JSBool SetString(JSString* string, jsval* rval)

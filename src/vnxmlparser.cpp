@@ -1,4 +1,5 @@
 // XMLParserObject: the only class that a script can construct. It turns XML into documents.
+#include "dom/Memory.h"
 #include "dom/SafeParser.h"
 #include "vndomerrorhandler.h"
 #include "vnxmlclass.h"
@@ -9,8 +10,8 @@ KEEL_FILE_PROLOGUE();
 
 namespace {
 
-constexpr auto parser_GetThisObject = GetThisOfKind<DOMLSParser, eParser>;
-constexpr Natives<DOMLSParser> kParser{"parser", parser_GetThisObject};
+constexpr auto parser_GetThisObject = GetThisOfKind<SafeParser, eParser>;
+constexpr Natives<SafeParser> kParser{"parser", parser_GetThisObject};
 
 JSBool VnXMLParserEnumerate(JSContext*, JSObject*)
 {
@@ -22,7 +23,7 @@ JSBool VnXMLParserCtor(JSContext* cx, JSObject* obj, uintN, jsval*, jsval* rval)
     if (!XMLPlatformUtils::fgTransService)
         throw std::runtime_error("the XML parser library is not initialised");
     static VnXMLDOMErrorHandler handler;
-    DOMLSParser* parser = new (WatchedMemory()) SafeParser(handler);
+    auto* parser = new SafeParser(handler);
     *rval = OBJECT_TO_JSVAL(VnCreateParserObject(cx, obj, parser, true));
     nJs::gAnnounceMemory(cx, TakeMemoryGrowth());
     return JS_TRUE;
@@ -36,7 +37,7 @@ JSBool Parse(const Call& call, const Labels& labels, const char* refusalFormat,
         VN_TRACE_AT(labels.where, refusalFormat, call.argc);
         return Report(call.cx, eReportMissingArgument, labels.function, static_cast<int>(call.argc) + 1);
     }
-    auto* parser = static_cast<SafeParser*>(parser_GetThisObject(call.cx, call.obj));
+    SafeParser* parser = parser_GetThisObject(call.cx, call.obj);
     if (!parser)
         return JS_TRUE;
     int length = 0;
@@ -72,14 +73,14 @@ JSBool parser_parse(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval
 
 JSBool parser_resetDocumentPool(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval)
 {
-    return kParser.method({cx, obj, argc, argv, rval}, "resetDocumentPool", &DOMLSParser::resetDocumentPool);
+    return kParser.method({cx, obj, argc, argv, rval}, "resetDocumentPool", &SafeParser::resetDocumentPool);
 }
 
 JSBool parser_release(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval)
 {
     return kParser.method({cx, obj, argc, argv, rval}, "release",
-                          [](DOMLSParser* parser, CVnXmlParserPrivate* record) {
-                              parser->release();
+                          [](SafeParser* parser, CVnXmlParserPrivate* record) {
+                              delete parser;
                               record->ForgetObject();
                           });
 }
@@ -87,7 +88,7 @@ JSBool parser_release(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsv
 JSBool parser_setFeature(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval)
 {
     return kParser.method({cx, obj, argc, argv, rval}, {"setFeature", "parser_setFeature"},
-                          [](DOMLSParser* parser, Text name, bool value) {
+                          [](SafeParser* parser, Text name, bool value) {
                               if (parser->getDomConfig()->canSetParameter(name, value))
                                   parser->getDomConfig()->setParameter(name, value);
                           });
@@ -97,13 +98,13 @@ JSBool parser_getFeature(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, 
 {
     return kParser.method(
         {cx, obj, argc, argv, rval}, {"getFeature", "parser_getFeature"},
-        [](DOMLSParser* parser, Text name) { return parser->getDomConfig()->getParameter(name) != nullptr; });
+        [](SafeParser* parser, Text name) { return parser->getDomConfig()->getParameter(name) != nullptr; });
 }
 
 JSBool parser_canSetFeature(JSContext* cx, JSObject* obj, uintN argc, jsval* argv, jsval* rval)
 {
     return kParser.method({cx, obj, argc, argv, rval}, {"canSetFeature", "parser_canSetFeature"},
-                          [](DOMLSParser* parser, Text name, bool value) {
+                          [](SafeParser* parser, Text name, bool value) {
                               return parser->getDomConfig()->canSetParameter(name, value);
                           });
 }

@@ -1,6 +1,7 @@
 #include "vnxmlprivate.h"
 
 #include "Load.h"
+#include "dom/SafeParser.h"
 #include "host/Embedding.h"
 #include "vnxmltrace.h"
 
@@ -61,8 +62,7 @@ void CVnXmlParserPrivate::Dispose()
 {
     if (m_eClass == eParser) {
         VN_TRACE("***Delete Parser");
-        const std::unique_ptr<DOMLSParser> parser(static_cast<DOMLSParser*>(m_pCPPObj));
-        parser->resetDocumentPool();
+        delete static_cast<SafeParser*>(m_pCPPObj);
     } else if (m_eClass == eDocument) {
         // Left to DeleteTree.
     } else if (m_eClass == eNodeList) {

@@ -4,10 +4,9 @@
 
 #include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/RuntimeException.hpp>
 
 #include <algorithm>
-#include <cstdint>
+#include <cstddef>
 #include <cstdlib>
 #include <exception>
 #include <malloc.h>
@@ -19,39 +18,90 @@ namespace {
 constexpr std::size_t kMaxEntityNesting = 256;
 constexpr std::size_t kMaxStackBytes = std::size_t{768} * 1024;
 
+// A parse may expand this many entities, and one more for every three bytes that it has read, twice over:
+// once in its DTD and once in its content.
+constexpr std::size_t kExpansionAllowance = 50000;
+
 // A parse may hold this much memory, and this many times the bytes that it has read.
 constexpr std::int64_t kMemoryAllowance = std::int64_t{64} << 20;
 constexpr std::int64_t kMemoryPerInputByte = 1024;
 
 thread_local std::size_t tGrowth = 0;
 thread_local ParseBudget* tBudget = nullptr;
+thread_local std::size_t tFailingAllocation = 0;
+
+std::uintptr_t StackPosition()
+{
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
+
+} // namespace
+
+// In front of every block: the parse that holds it, if any, and its neighbours among that parse's blocks.
+struct ParseBudget::Block {
+    Block* previous;
+    Block* next;
+    ParseBudget* budget;
+    std::size_t size; // as it was asked for
+};
+static_assert(sizeof(ParseBudget::Block) % alignof(std::max_align_t) == 0);
+
+namespace {
+
+using Block = ParseBudget::Block;
+
+void* BlockData(Block* block)
+{
+    return block + 1;
+}
+
+Block* BlockOf(void* data)
+{
+    return static_cast<Block*>(data) - 1;
+}
+
+std::size_t Usable(Block* block)
+{
+    return malloc_usable_size(block);
+}
+
+void FreeBlock(Block* block)
+{
+    tGrowth -= std::min(tGrowth, Usable(block));
+    std::free(block);
+}
 
 class Watcher final : public MemoryManager {
 public:
-    MemoryManager* getExceptionMemoryManager() override { return XMLPlatformUtils::fgMemoryManager; }
+    MemoryManager* getExceptionMemoryManager() override { return this; }
 
     void* allocate(XMLSize_t size) override
     {
-        if (tBudget)
-            tBudget->noteAllocation(size);
+        ParseBudget* budget = tBudget;
+        if (budget)
+            budget->check(size);
         // setPrefix builds a long name in a block that has no room for the final NUL.
-        void* block = std::malloc(size + sizeof(XMLCh));
-        if (!block)
+        auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size + sizeof(XMLCh)));
+        if (!block) {
+            if (budget)
+                budget->refuse("out of memory");
             throw OutOfMemoryException();
-        const std::size_t usable = malloc_usable_size(block);
-        tGrowth += usable;
-        if (tBudget)
-            tBudget->noteHeld(static_cast<std::int64_t>(usable));
-        return block;
+        }
+        *block = {nullptr, nullptr, nullptr, size};
+        tGrowth += Usable(block);
+        if (budget)
+            budget->adopt(*block);
+        return BlockData(block);
     }
 
-    void deallocate(void* block) override
+    void deallocate(void* data) override
     {
-        const std::size_t usable = malloc_usable_size(block);
-        tGrowth -= std::min(tGrowth, usable);
-        if (tBudget)
-            tBudget->noteHeld(-static_cast<std::int64_t>(usable));
-        std::free(block);
+        if (!data)
+            return;
+        Block* block = BlockOf(data);
+        if (block->budget)
+            block->budget->release(*block);
+        FreeBlock(block);
     }
 };
 
@@ -72,8 +122,8 @@ public:
     {
         const XMLSize_t size = m_stream->readBytes(toFill, maxToRead);
         m_end += size;
-        if (tBudget)
-            tBudget->noteInput(m_resource, m_end);
+        if (ParseBudget* budget = ParseBudget::current())
+            budget->noteInput(m_resource, m_end);
         return size;
     }
 
@@ -82,11 +132,6 @@ private:
     std::string m_resource;
     std::uint64_t m_end = 0;
 };
-
-std::uintptr_t StackPosition()
-{
-    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-}
 
 } // namespace
 
@@ -97,65 +142,121 @@ MemoryManager* WatchedMemory()
     return watcher;
 }
 
+std::string Where(std::uint64_t line, std::uint64_t column)
+{
+    return " (line " + std::to_string(line) + ", column " + std::to_string(column) + ")";
+}
+
 std::size_t TakeMemoryGrowth()
 {
     return std::exchange(tGrowth, 0);
 }
 
-ParseBudget::ParseBudget(const ReaderMgr& readers)
-    : m_readers(readers)
-    , m_outer(std::exchange(tBudget, this))
-    , m_outermost(m_outer ? m_outer->m_outermost : this)
+void FailNthAllocation(std::size_t n)
+{
+    tFailingAllocation = n;
+}
+
+ParseBudget::ParseBudget()
+    : m_previous(std::exchange(tBudget, this))
     , m_stackLimit(StackPosition() - kMaxStackBytes)
+    , m_failingAllocation(std::exchange(tFailingAllocation, 0))
 {
 }
 
 ParseBudget::~ParseBudget()
 {
-    tBudget = m_outer;
+    close();
+    while (Block* block = m_blocks) {
+        m_blocks = block->next;
+        block->budget = nullptr;
+        if (hasRefused())
+            FreeBlock(block);
+    }
 }
 
-void ParseBudget::noteAllocation(std::size_t size)
+ParseBudget* ParseBudget::current()
 {
-    // Each expansion has a reader, but only the stream before it can be refused without a leak.
-    const Internals::Block block = Internals::BlockOfSize(size);
-    if (block == Internals::Block::Reader)
-        ++m_used;
-    const bool isRefusable = block == Internals::Block::EntityStream && !m_excess;
-    const bool expandsTooFar =
-        isRefusable && (m_used > m_limit || Internals::ReaderDepth(m_readers) > kMaxEntityNesting);
-    const bool recursesTooFar = StackPosition() < m_stackLimit && std::uncaught_exceptions() == 0;
-    if (expandsTooFar || recursesTooFar)
-        exceed("too many entity expansions, or too deep a nesting");
-    if (isRefusable && holdsTooMuch())
-        exceed("more memory than the input allows");
+    return tBudget;
+}
+
+void ParseBudget::close()
+{
+    if (std::exchange(m_isOpen, false))
+        tBudget = m_previous;
+}
+
+void ParseBudget::refuse(std::string reason)
+{
+    keep(std::move(reason));
+    throw OutOfMemoryException();
+}
+
+// An exception on its way out of a destructor would end the process.
+void ParseBudget::decline(std::string reason)
+{
+    if (std::uncaught_exceptions() == 0)
+        refuse(std::move(reason));
+    keep(std::move(reason));
+}
+
+// Once Xerces has begun to unwind, its readers may refer to what it has freed.
+void ParseBudget::keep(std::string reason)
+{
+    if (!m_refusal.empty())
+        return;
+    m_refusal = std::move(reason);
+    if (m_parser && std::uncaught_exceptions() == 0) {
+        const auto [line, column] = Internals::Position(*m_parser);
+        m_refusal += Where(line, column);
+    }
+}
+
+void ParseBudget::check(std::size_t size)
+{
+    // Each expansion of an entity has a reader.
+    if (Internals::BlockOfSize(size) == Internals::Block::Reader) {
+        ++m_expansions;
+        ++m_openEntities;
+    }
+    const auto input = static_cast<std::size_t>(m_input);
+    if (hasRefused())
+        decline("");
+    else if (++m_allocations == m_failingAllocation)
+        decline("out of memory");
+    else if (m_expansions > 2 * (kExpansionAllowance + input / 3) || m_openEntities > kMaxEntityNesting)
+        decline("too many entity expansions, or too deep a nesting");
+    else if (StackPosition() < m_stackLimit)
+        decline("too deep a recursion");
+    else if (m_isMemoryBounded && m_held > kMemoryAllowance + kMemoryPerInputByte * m_input)
+        decline("more memory than the input allows");
+}
+
+void ParseBudget::adopt(Block& block)
+{
+    block.budget = this;
+    block.next = m_blocks;
+    if (m_blocks)
+        m_blocks->previous = &block;
+    m_blocks = &block;
+    m_held += static_cast<std::int64_t>(Usable(&block));
+}
+
+void ParseBudget::release(Block& block)
+{
+    if (Internals::BlockOfSize(block.size) == Internals::Block::Reader)
+        m_openEntities -= m_openEntities > 0;
+    (block.previous ? block.previous->next : m_blocks) = block.next;
+    if (block.next)
+        block.next->previous = block.previous;
+    m_held -= static_cast<std::int64_t>(Usable(&block));
 }
 
 void ParseBudget::noteInput(const std::string& resource, std::uint64_t end)
 {
-    std::uint64_t& counted = m_outermost->m_read[resource];
+    std::uint64_t& counted = m_read[resource];
     if (end > counted)
-        m_outermost->m_input += static_cast<std::int64_t>(end - std::exchange(counted, end));
-}
-
-bool ParseBudget::holdsTooMuch() const
-{
-    const ParseBudget& account = *m_outermost;
-    return account.m_isMemoryBounded
-           && account.m_held > kMemoryAllowance + kMemoryPerInputByte * account.m_input;
-}
-
-void ParseBudget::exceed(const char* reason)
-{
-    m_excess = reason;
-    endParse();
-}
-
-void ParseBudget::endParse()
-{
-    if (m_subsetReader != 0)
-        Internals::CloseReadersAfter(m_readers, m_subsetReader);
-    ThrowXML(RuntimeException, XMLExcepts::Gen_UnexpectedEOF);
+        m_input += static_cast<std::int64_t>(end - std::exchange(counted, end));
 }
 
 CountedSource::CountedSource(std::unique_ptr<InputSource> source, std::string resource)

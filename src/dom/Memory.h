@@ -1,5 +1,6 @@
-// The memory of parsers and their documents, which is watched for two reasons: the collector has to know how
-// much of it there is, and it is the only place where a parse that is running away always shows.
+// The memory of Xerces and of what the module keeps for a parse. All of it is watched, for two reasons: the
+// collector has to know how much of it there is, and it is the one place where a parse that is running away
+// always shows.
 #pragma once
 
 #include "Xerces.h"
@@ -11,65 +12,85 @@
 #include <string>
 
 XERCES_CPP_NAMESPACE_BEGIN
-class ReaderMgr;
+class AbstractDOMParser;
 XERCES_CPP_NAMESPACE_END
 
+// What Xerces is initialised with, so that every parser that it makes, its own included, allocates here.
 MemoryManager* WatchedMemory();
 
 // By how many bytes the calling thread's use of that memory has grown since it last asked.
 std::size_t TakeMemoryGrowth();
 
-// Bounds what Xerces's security manager does not: the entities that are expanded inside a DTD or after a
-// fatal error, their nesting, the recursion over a schema's definitions, and the memory that a parse holds.
-// While a budget lives, it hears of the allocations on its thread, and throws an XMLException from the one
-// that goes too far. A budget inside another leaves the memory to the outermost, which hears of all of it.
+// How a message tells where in its input a parse was.
+std::string Where(std::uint64_t line, std::uint64_t column);
+
+// One parse's account. While it is open, each allocation on its thread is the parse's, and it may refuse any
+// of them as Xerces's contract for a memory manager allows: by throwing OutOfMemoryException. Once it has
+// refused, it refuses every later allocation too, so that no handler inside Xerces can swallow the refusal.
+//
+// Xerces does not clean up after that exception, so the parser that saw it has to be thrown away with its
+// half-built document. What the parse allocated and holds after that is lost to everyone: the budget frees it
+// when it goes. A budget that has not refused hands all that the parse holds on to its holders.
+//
+// It bounds the expansions of entities, their nesting, the stack and, if asked, the memory that the parse
+// holds by an allowance and a multiple of the bytes that the parse has read.
 class ParseBudget {
 public:
-    explicit ParseBudget(const ReaderMgr& readers);
+    ParseBudget();
     ~ParseBudget();
     ParseBudget(const ParseBudget&) = delete;
     ParseBudget& operator=(const ParseBudget&) = delete;
 
-    void setLimit(std::size_t expansions) { m_limit = expansions; }
-    // Whether to bound memory by an allowance and a multiple of the input that has been read.
+    // The open budget of this thread, or null.
+    static ParseBudget* current();
+
     void setMemoryBounded(bool isBounded) { m_isMemoryBounded = isBounded; }
-    // Whether the parse holds more than an allowance and a multiple of the input that it has read. Only some
-    // places can refuse it without a leak: the budget at an expansion, its parser at an element.
-    bool holdsTooMuch() const;
-    // Why the budget ended the parse, or null.
-    const char* excess() const { return m_excess; }
+    // The parser whose position a refusal gives.
+    void setParser(const AbstractDOMParser& parser) { m_parser = &parser; }
 
-    // The reader on which the subset of the DTD that is being read began, or 0.
-    void setSubsetReader(XMLSize_t reader) { m_subsetReader = reader; }
-    XMLSize_t subsetReader() const { return m_subsetReader; }
-    // Ends the parse with an exception that the scanner takes for a fatal error. By then the DTD's scanner
-    // has freed its parameter entities, so none of them is left open.
-    [[noreturn]] void endParse();
+    // Ends the parse at once, for this reason: throws OutOfMemoryException. Only the first reason is kept.
+    [[noreturn]] void refuse(std::string reason);
+    bool hasRefused() const { return !m_refusal.empty(); }
+    // Why, and where the parser was then.
+    const std::string& refusal() const { return m_refusal; }
 
-    // Before an allocation of `size` bytes, which it may refuse.
-    void noteAllocation(std::size_t size);
-    // The memory that the parse holds has grown or shrunk by `change` bytes.
-    void noteHeld(std::int64_t change) { m_outermost->m_held += change; }
+    // The parse has returned: from now on this thread's allocations are no longer the parse's.
+    void close();
+
     // A stream of the parse has read the resource up to its byte `end`. Each resource counts once, however
     // often it is read.
     void noteInput(const std::string& resource, std::uint64_t end);
 
-private:
-    [[noreturn]] void exceed(const char* reason);
+    // For the memory manager: before an allocation of `size` bytes, which it may refuse; then the block that
+    // the allocation made; and a block of the parse that is freed.
+    struct Block;
+    void check(std::size_t size);
+    void adopt(Block& block);
+    void release(Block& block);
 
-    const ReaderMgr& m_readers;
-    ParseBudget* m_outer;
-    ParseBudget* m_outermost;
+private:
+    void decline(std::string reason);
+    void keep(std::string reason);
+
+    ParseBudget* m_previous;
+    const AbstractDOMParser* m_parser = nullptr;
+    bool m_isOpen = true;
     std::uintptr_t m_stackLimit;
-    std::size_t m_limit = 0;
-    std::size_t m_used = 0;
+    Block* m_blocks = nullptr; // those of the parse that it still holds, newest first
+    std::size_t m_allocations = 0;
+    std::size_t m_failingAllocation;
+    std::size_t m_expansions = 0;
+    std::size_t m_openEntities = 0;
     std::int64_t m_held = 0;
     std::int64_t m_input = 0;
     std::map<std::string, std::uint64_t> m_read; // how far each resource has been counted
     bool m_isMemoryBounded = false;
-    const char* m_excess = nullptr;
-    XMLSize_t m_subsetReader = 0;
+    std::string m_refusal;
 };
+
+// For tests that refuse a parse at each of its points: the next budget that this thread opens refuses its
+// `n`th allocation, counted from 1, as memory that has run out. 0 refuses none.
+void FailNthAllocation(std::size_t n);
 
 // A source whose streams tell the budget on their thread of each byte that they read of the resource: a
 // local file's device and inode, a URL, or nothing for a text.

@@ -1,20 +1,21 @@
 #include "SafeParser.h"
 
+#include "InternalSubset.h"
+#include "Memory.h"
+#include "Resources.h"
 #include "Serializer.h"
 #include "Walk.h"
 #include "XercesInternals.h"
 
-// The parser that this one extends keeps its document as Xerces implements it.
-#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
-#include <xercesc/internal/XMLScanner.hpp>
-#include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/RuntimeException.hpp>
+#include <xercesc/parsers/DOMLSParserImpl.hpp>
 #include <xercesc/util/TransService.hpp>
+#include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/validators/common/ContentSpecNode.hpp>
 
-#include <algorithm>
+#include <exception>
+#include <mutex>
 
 namespace {
 
@@ -43,9 +44,181 @@ void SealEntityReferences(DOMDocument* document)
     }
 }
 
+bool IsBoolean(const DOMConfiguration& features, Text name)
+{
+    return features.canSetParameter(name, true) || features.canSetParameter(name, false);
+}
+
+// Some of Xerces's features set others, so each is set in turn until all agree.
+void CopyFeatures(const DOMConfiguration& from, DOMConfiguration& to)
+{
+    const DOMStringList& names = *from.getParameterNames();
+    for (int round = 0; round < 2; ++round) {
+        for (XMLSize_t i = 0; i < names.getLength(); ++i) {
+            Text name = names.item(i);
+            if (!IsBoolean(to, name))
+                continue;
+            const bool value = from.getParameter(name) != nullptr;
+            if ((to.getParameter(name) != nullptr) != value && to.canSetParameter(name, value))
+                to.setParameter(name, value);
+        }
+    }
+}
+
 } // namespace
 
+void InitializeXerces()
+{
+    // Xerces counts these calls without a lock: a second thread could go ahead before the first has finished.
+    static std::mutex mutex;
+    const std::scoped_lock lock(mutex);
+    XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, nullptr, WatchedMemory());
+}
+
+class SafeParser::Hooked final : public DOMLSParserImpl, private DOMErrorHandler, private XMLEntityResolver {
+public:
+    // What lasts for one parse.
+    struct Run {
+        Resources* resources; // of the outermost parse; null for a text
+        ParseBudget& budget;
+        std::size_t depthInEntities = 0;
+        XMLSize_t subsetReader = 0; // the reader on which the internal subset began
+        bool isDtdBroken = false;
+        std::string refusal{};  // why this class failed the parse, which it may read on
+        std::string error{};    // Xerces's first fatal error,
+        std::string position{}; // and where it was
+    };
+
+    explicit Hooked(DOMErrorHandler& handler);
+
+    // A parse under `run`. Whatever Xerces throws leaves this parser unfit for another.
+    DOMDocument* read(Run& run, const DOMLSInput& input);
+
+    bool canSetParameter(const XMLCh* name, bool value) const override;
+
+private:
+    [[noreturn]] void refuse(std::string reason) { m_run->budget.refuse(std::move(reason)); }
+    void tryOut(InputSource& source);
+    void descendInEntity();
+    bool hasNodeToEnd() const;
+
+    bool handleError(const DOMError& error) override;
+    InputSource* resolveEntity(XMLResourceIdentifier* resource) override;
+
+    void elementDecl(const DTDElementDecl& declaration, bool isIgnored) override;
+    void endAttList(const DTDElementDecl& declaration) override;
+    void startIntSubset() override;
+    void endIntSubset() override;
+    void startEntityReference(const XMLEntityDecl& entity) override;
+    void endEntityReference(const XMLEntityDecl& entity) override;
+    void startElement(const XMLElementDecl& element, unsigned int uriId, const XMLCh* prefix,
+                      const RefVectorOf<XMLAttr>& attributes, XMLSize_t attributeCount, bool isEmpty,
+                      bool isRoot) override;
+    void endElement(const XMLElementDecl& element, unsigned int uriId, bool isRoot,
+                    const XMLCh* prefix) override;
+    void endDocument() override;
+
+    DOMErrorHandler& m_handler;
+    Run* m_run = nullptr;
+    InternalSubset m_subset{*this};
+};
+
 SafeParser::SafeParser(DOMErrorHandler& handler)
+    : m_handler(handler)
+    , m_parser(new Hooked(handler))
+{
+}
+
+SafeParser::~SafeParser() = default;
+
+DOMConfiguration* SafeParser::getDomConfig()
+{
+    return m_parser->getDomConfig();
+}
+
+void SafeParser::resetDocumentPool()
+{
+    m_parser->resetDocumentPool();
+}
+
+// Each parse runs under a budget of its own, which a trial inside it shares. After an exception, or a refusal
+// that Xerces swallowed, its parser is replaced by a new one with the same features, before the budget frees
+// what the parse left behind.
+SafeParser::Outcome SafeParser::guarded(const auto& parse)
+{
+    ParseBudget budget;
+    budget.setMemoryBounded(m_parser->getDisableDefaultEntityResolution());
+    budget.setParser(*m_parser);
+    Outcome outcome;
+    std::exception_ptr thrown;
+    try {
+        outcome = parse();
+    } catch (...) {
+        thrown = std::current_exception();
+    }
+    budget.close();
+    if (thrown || budget.hasRefused()) {
+        std::unique_ptr<Hooked> fresh(new Hooked(m_handler));
+        CopyFeatures(*m_parser->getDomConfig(), *fresh->getDomConfig());
+        m_parser = std::move(fresh);
+        if (!budget.hasRefused())
+            std::rethrow_exception(thrown);
+        outcome = {nullptr, budget.refusal()};
+    }
+    if (outcome.document && outcome.failure)
+        SealEntityReferences(outcome.document.get());
+    if (outcome.document)
+        NoteNamespaces(*outcome.document, m_parser->getDoNamespaces());
+    if (!m_parser->getExitOnFirstFatalError())
+        outcome.failure.reset();
+    return outcome;
+}
+
+// After a failure, the outcome tells what went wrong whatever the features.
+SafeParser::Outcome SafeParser::read(Resources* resources, const DOMLSInput& input)
+{
+    Hooked::Run run{resources, *ParseBudget::current()};
+    Outcome outcome{std::unique_ptr<DOMDocument>(m_parser->read(run, input)), std::nullopt};
+    const std::string& reason = run.refusal.empty() ? run.error : run.refusal;
+    if (!reason.empty())
+        outcome.failure = reason + run.position;
+    return outcome;
+}
+
+SafeParser::Outcome SafeParser::readText(std::string_view utf8)
+{
+    return guarded([&] {
+        auto text = std::make_unique<MemBufInputSource>(reinterpret_cast<const XMLByte*>(utf8.data()),
+                                                        utf8.size(), "xmlDoc");
+        text->setCopyBufToStream(false);
+        // The text has been decoded already, whatever encoding it declares.
+        text->setEncoding(XMLUni::fgUTF8EncodingString);
+        CountedSource source(std::move(text), "");
+        const Wrapper4InputSource input(&source, false);
+        return read(nullptr, input);
+    });
+}
+
+SafeParser::Outcome SafeParser::readURI(std::string_view uri)
+{
+    return guarded([&] {
+        // No file or URL has a NUL in its name, and Xerces would read the name only up to it.
+        if (uri.find('\0') != std::string_view::npos)
+            return Outcome{nullptr, "a name may hold no NUL"};
+        const TranscodeFromStr text(reinterpret_cast<const XMLByte*>(uri.data()), uri.size(), "UTF-8");
+        std::unique_ptr<InputSource> named = SourceFor(nullptr, text.str());
+        Resources resources{Location(*named)};
+        const Location& document = resources.document();
+        // Xerces reads a URL once, by itself.
+        if (!document.isRemote())
+            named = FileSource(named->getSystemId(), document.openForReading());
+        CountedSource source(std::move(named), document.identity());
+        const Wrapper4InputSource input(&source, false);
+        return read(&resources, input);
+    });
+}
+
+SafeParser::Hooked::Hooked(DOMErrorHandler& handler)
     : DOMLSParserImpl(nullptr, WatchedMemory(), nullptr)
     , m_handler(handler)
 {
@@ -54,147 +227,61 @@ SafeParser::SafeParser(DOMErrorHandler& handler)
     setParameter(XMLUni::fgDOMElementContentWhitespace, false);
     setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, true);
     setParameter(XMLUni::fgXercesEntityResolver, static_cast<XMLEntityResolver*>(this));
-    setParameter(XMLUni::fgXercesSecurityManager, &m_security);
-    getScanner()->setDocTypeHandler(&m_subset);
+    Internals::SetDocTypeHandler(*this, m_subset);
 }
 
 // A parser that kept its documents would free them a second time.
-bool SafeParser::canSetParameter(const XMLCh* name, bool value) const
+bool SafeParser::Hooked::canSetParameter(const XMLCh* name, bool value) const
 {
     if (!value && XMLString::compareIStringASCII(name, XMLUni::fgXercesUserAdoptsDOMDocument) == 0)
         return false;
     return DOMLSParserImpl::canSetParameter(name, value);
 }
 
-SafeParser::Outcome SafeParser::read(Resources* resources, std::size_t size, const auto& parse)
+DOMDocument* SafeParser::Hooked::read(Run& run, const DOMLSInput& input)
 {
-    Run run{resources, ParseBudget(*getScanner()->getReaderMgr())};
     m_run = &run;
-    addInput(size);
     // No script can see schema type information, and with cached grammars Xerces reads it after freeing it.
-    getScanner()->setPSVIHandler(nullptr);
-
-    // Whatever happens, Xerces must forget this document: after an exception it would keep it, and a parse
-    // that fails before it begins would hand it out again.
-    const auto finish = [](SafeParser* parser) {
-        // Xerces caches a DTD before it has read it.
-        if (parser->m_run->isDtdBroken)
-            parser->resetCachedGrammarPool();
-        parser->m_run = nullptr;
-        parser->m_subset.forget();
-        parser->resetDocumentPool();
-    };
-    const std::unique_ptr<SafeParser, decltype(finish)> finisher(this);
-
-    Outcome outcome;
-    run.budget.setMemoryBounded(getDisableDefaultEntityResolution());
-    try {
-        outcome.document.reset(parse());
-    } catch (const OutOfMemoryException&) {
-        // Xerces leaves such a parse unfinished, and may have cached a part of its grammar.
-        setParseInProgress(false);
-        run.isDtdBroken = true;
-        // Nor does it drop the readers of such a parse, which the next one would go on to read.
-        const_cast<ReaderMgr*>(getScanner()->getReaderMgr())->reset();
-        run.refusal = "out of memory";
-    }
-    if (outcome.document && !run.position.empty())
-        SealEntityReferences(outcome.document.get());
-    if (outcome.document)
-        NoteNamespaces(*outcome.document, getDoNamespaces());
-    if (run.budget.excess())
-        run.refusal = run.budget.excess();
-    const std::string& reason = run.refusal.empty() ? run.error : run.refusal;
-    if (!reason.empty() && getExitOnFirstFatalError())
-        outcome.failure = reason + run.position;
-    return outcome;
+    Internals::DropPSVIHandler(*this);
+    DOMDocument* document = parse(&input);
+    // Xerces caches a DTD before it has read it.
+    if (run.isDtdBroken)
+        resetCachedGrammarPool();
+    m_run = nullptr;
+    m_subset.forget();
+    // A parse that fails before it begins would hand its document out again.
+    resetDocumentPool();
+    return document;
 }
 
-SafeParser::Outcome SafeParser::readText(std::string_view utf8)
-{
-    auto text = std::make_unique<MemBufInputSource>(reinterpret_cast<const XMLByte*>(utf8.data()),
-                                                    utf8.size(), "xmlDoc");
-    text->setCopyBufToStream(false);
-    // The text has been decoded already, whatever encoding it declares.
-    text->setEncoding(XMLUni::fgUTF8EncodingString);
-    CountedSource source(std::move(text), "");
-    const Wrapper4InputSource input(&source, false);
-    return read(nullptr, utf8.size(), [&] { return parse(&input); });
-}
-
-SafeParser::Outcome SafeParser::readURI(std::string_view uri)
-{
-    // No file or URL has a NUL in its name, and Xerces would read the name only up to it.
-    if (uri.find('\0') != std::string_view::npos) {
-        return read(nullptr, 0, [this] {
-            m_run->refusal = "a name may hold no NUL";
-            return static_cast<DOMDocument*>(nullptr);
-        });
-    }
-    const TranscodeFromStr text(reinterpret_cast<const XMLByte*>(uri.data()), uri.size(), "UTF-8");
-    std::unique_ptr<InputSource> named = SourceFor(nullptr, text.str());
-    Resources resources{Location(*named)};
-    const Location& document = resources.document();
-    // Xerces reads a URL once, by itself.
-    if (!document.isRemote())
-        named = FileSource(named->getSystemId(), document.openForReading());
-    CountedSource source(std::move(named), document.identity());
-    const Wrapper4InputSource input(&source, false);
-    return read(&resources, document.fileSize(), [&] { return parse(&input); });
-}
-
-// The limit leaves room for as many references as the input can hold, at three bytes each.
-void SafeParser::addInput(std::size_t size)
-{
-    m_run->inputSize += size;
-    const std::size_t limit = SecurityManager::ENTITY_EXPANSION_LIMIT + m_run->inputSize / 3;
-    m_security.setEntityExpansionLimit(limit);
-    getScanner()->setSecurityManager(&m_security);
-    m_run->budget.setLimit(2 * limit);
-}
-
-void SafeParser::refuse(std::string reason)
-{
-    m_run->refusal = std::move(reason);
-    m_run->budget.endParse();
-}
-
-bool SafeParser::handleError(const DOMError& error)
+bool SafeParser::Hooked::handleError(const DOMError& error)
 {
     const bool endsParse =
         error.getSeverity() == DOMError::DOM_SEVERITY_FATAL_ERROR
         || (error.getSeverity() == DOMError::DOM_SEVERITY_ERROR && getValidationConstraintFatal());
-    if (endsParse && fDocument && fDocument->getDoctype() && !fDocument->getDocumentElement())
+    const DOMDocument* document = Internals::DocumentBeingBuilt(*this);
+    if (endsParse && document && document->getDoctype() && !document->getDocumentElement())
         m_run->isDtdBroken = true;
     if (endsParse && m_run->position.empty()) {
         const DOMLocator& where = *error.getLocation();
         m_run->error = Transcode(error.getMessage());
-        m_run->position = " (line " + std::to_string(where.getLineNumber()) + ", column "
-                          + std::to_string(where.getColumnNumber()) + ")";
+        m_run->position = Where(where.getLineNumber(), where.getColumnNumber());
     }
     return m_handler.handleError(error);
 }
 
 // Null leaves the resource to Xerces's default resolution, which opens anything unless it is disabled.
-InputSource* SafeParser::resolveEntity(XMLResourceIdentifier* resource)
+InputSource* SafeParser::Hooked::resolveEntity(XMLResourceIdentifier* resource)
 {
     Text systemId = resource->getSystemId();
     if (!getDisableDefaultEntityResolution() || !systemId)
         return nullptr;
     if (!m_run->resources)
         refuse("a text may not open '" + Transcode(systemId) + "'");
-    // Each reference to an external entity comes here. The budget can refuse only an internal one, at the
-    // stream that Xerces makes for it.
-    if (m_run->budget.holdsTooMuch())
-        refuse("more memory than the input allows");
 
     Resources::Resource opened = m_run->resources->open(resource->getBaseURI(), systemId);
     if (opened.objection)
         refuse("'" + Transcode(systemId) + "' " + opened.objection);
-    if (std::ranges::find(m_run->opened, opened.identity) == m_run->opened.end()) {
-        m_run->opened.push_back(opened.identity);
-        addInput(opened.size);
-    }
     auto source = std::make_unique<CountedSource>(std::move(opened.source), opened.identity);
     // XInclude asks for an entity too, but not from a place in the input.
     if (resource->getResourceIdentifierType() != XMLResourceIdentifier::ExternalEntity
@@ -204,14 +291,13 @@ InputSource* SafeParser::resolveEntity(XMLResourceIdentifier* resource)
 }
 
 // Xerces reads a schema or an included document with a plain parser of its own, and recurses over the result.
-// So a parser like this one reads it first. (Only a doctype can lead to harm, and an included text need not
-// be XML at all.)
-void SafeParser::tryOut(InputSource& source)
+// So a parser like this one reads it first, under the same budget. (Only a doctype can lead to harm, and an
+// included text need not be XML at all.)
+void SafeParser::Hooked::tryOut(InputSource& source)
 {
     SafeParser trial(m_handler);
     const Wrapper4InputSource input(&source, false);
-    const Outcome outcome =
-        trial.read(m_run->resources, m_run->inputSize, [&] { return trial.parse(&input); });
+    const Outcome outcome = trial.read(m_run->resources, input);
     if (!outcome.document)
         return;
     if (outcome.failure && outcome.document->getDoctype())
@@ -223,16 +309,16 @@ void SafeParser::tryOut(InputSource& source)
 }
 
 // A validator recurses over each content model, and a later parse may validate with a cached one.
-void SafeParser::elementDecl(const DTDElementDecl& declaration, bool isIgnored)
+void SafeParser::Hooked::elementDecl(const DTDElementDecl& declaration, bool isIgnored)
 {
-    const bool mayValidate = getValidationScheme() != Val_Never || getScanner()->isCachingGrammarFromParse();
+    const bool mayValidate = getValidationScheme() != Val_Never || Internals::IsCachingGrammar(*this);
     if (mayValidate && IsTooDeep(declaration.getContentSpec()))
         refuse("a content model is too long to validate");
     DOMLSParserImpl::elementDecl(declaration, isIgnored);
 }
 
 // An enumeration that is not well-formed is left without a list of values, which a validator goes on to read.
-void SafeParser::endAttList(const DTDElementDecl& declaration)
+void SafeParser::Hooked::endAttList(const DTDElementDecl& declaration)
 {
     if (m_run->isDtdBroken && declaration.hasAttDefs()) {
         XMLAttDefList& attributes = declaration.getAttDefList();
@@ -244,55 +330,43 @@ void SafeParser::endAttList(const DTDElementDecl& declaration)
     DOMLSParserImpl::endAttList(declaration);
 }
 
-void SafeParser::startIntSubset()
+void SafeParser::Hooked::startIntSubset()
 {
-    m_run->budget.setSubsetReader(getScanner()->getReaderMgr()->getCurrentReaderNum());
+    m_run->subsetReader = Internals::CurrentReader(*this);
     DOMLSParserImpl::startIntSubset();
 }
 
 // A parameter entity that is still open here would be read on as the document after the DTD's scanner has
 // freed it: one that ends the subset early, or one that a fatal error cut short when the parse goes on.
-void SafeParser::endIntSubset()
+void SafeParser::Hooked::endIntSubset()
 {
-    if (getScanner()->getReaderMgr()->getCurrentReaderNum() != m_run->budget.subsetReader())
+    if (Internals::CurrentReader(*this) != m_run->subsetReader)
         refuse("a parameter entity reaches past the internal subset");
-    m_run->budget.setSubsetReader(0);
     DOMLSParserImpl::endIntSubset();
-}
-
-void SafeParser::startExtSubset()
-{
-    m_run->budget.setSubsetReader(getScanner()->getReaderMgr()->getCurrentReaderNum());
-    DOMLSParserImpl::startExtSubset();
-}
-
-void SafeParser::endExtSubset()
-{
-    m_run->budget.setSubsetReader(0);
-    DOMLSParserImpl::endExtSubset();
 }
 
 // After a fatal error in the root's start tag, Xerces may end an element that it never began. It would then
 // be left without a node to add to.
-bool SafeParser::hasNodeToEnd() const
+bool SafeParser::Hooked::hasNodeToEnd() const
 {
-    return fCurrentParent != fDocument || fDocument->getDocumentElement();
+    const DOMDocument* document = Internals::DocumentBeingBuilt(*this);
+    return fCurrentParent != document || document->getDocumentElement();
 }
 
 // Xerces recurses over an entity's content when it makes it read-only, and whenever it copies it.
-void SafeParser::descendInEntity()
+void SafeParser::Hooked::descendInEntity()
 {
     if (++m_run->depthInEntities > kMaxDepth)
         refuse("an entity's content is nested too deeply");
 }
 
-void SafeParser::startEntityReference(const XMLEntityDecl& entity)
+void SafeParser::Hooked::startEntityReference(const XMLEntityDecl& entity)
 {
     descendInEntity();
     DOMLSParserImpl::startEntityReference(entity);
 }
 
-void SafeParser::endEntityReference(const XMLEntityDecl& entity)
+void SafeParser::Hooked::endEntityReference(const XMLEntityDecl& entity)
 {
     m_run->depthInEntities -= m_run->depthInEntities > 0;
     if (hasNodeToEnd())
@@ -300,20 +374,17 @@ void SafeParser::endEntityReference(const XMLEntityDecl& entity)
 }
 
 // For an empty element, Xerces calls endElement from here.
-void SafeParser::startElement(const XMLElementDecl& element, unsigned int uriId, const XMLCh* prefix,
-                              const RefVectorOf<XMLAttr>& attributes, XMLSize_t attributeCount, bool isEmpty,
-                              bool isRoot)
+void SafeParser::Hooked::startElement(const XMLElementDecl& element, unsigned int uriId, const XMLCh* prefix,
+                                      const RefVectorOf<XMLAttr>& attributes, XMLSize_t attributeCount,
+                                      bool isEmpty, bool isRoot)
 {
-    // Defaults can make an element of a few bytes hold many kilobytes.
-    if (m_run->budget.holdsTooMuch())
-        refuse("more memory than the input allows");
     if (m_run->depthInEntities > 0)
         descendInEntity();
     DOMLSParserImpl::startElement(element, uriId, prefix, attributes, attributeCount, isEmpty, isRoot);
 }
 
-void SafeParser::endElement(const XMLElementDecl& element, unsigned int uriId, bool isRoot,
-                            const XMLCh* prefix)
+void SafeParser::Hooked::endElement(const XMLElementDecl& element, unsigned int uriId, bool isRoot,
+                                    const XMLCh* prefix)
 {
     m_run->depthInEntities -= m_run->depthInEntities > 0;
     if (hasNodeToEnd())
@@ -321,9 +392,9 @@ void SafeParser::endElement(const XMLElementDecl& element, unsigned int uriId, b
 }
 
 // Xerces takes a NUL after the root element for the end of the input, and drops what follows it.
-void SafeParser::endDocument()
+void SafeParser::Hooked::endDocument()
 {
     DOMLSParserImpl::endDocument();
-    if (!getScanner()->getReaderMgr()->atEOF())
+    if (!Internals::IsAtEnd(*this))
         m_run->refusal = "the input goes on after a NUL";
 }

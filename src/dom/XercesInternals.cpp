@@ -10,7 +10,8 @@
 #include <xercesc/dom/impl/DOMNodeVector.hpp>
 #include <xercesc/internal/ReaderMgr.hpp>
 #include <xercesc/internal/XMLReader.hpp>
-#include <xercesc/util/BinMemInputStream.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/parsers/AbstractDOMParser.hpp>
 
 #include <algorithm>
 
@@ -125,19 +126,44 @@ void IdTable::refill(const std::vector<DOMAttr*>& entries)
 
 Block BlockOfSize(std::size_t size)
 {
-    if (size == BlockSizeOf<BinMemInputStream>())
-        return Block::EntityStream;
     return size == BlockSizeOf<XMLReader>() ? Block::Reader : Block::Other;
 }
 
-std::size_t ReaderDepth(const ReaderMgr& readers)
+void SetDocTypeHandler(AbstractDOMParser& parser, DocTypeHandler& handler)
 {
-    return readers.getReaderDepth();
+    parser.getScanner()->setDocTypeHandler(&handler);
 }
 
-void CloseReadersAfter(const ReaderMgr& readers, XMLSize_t reader)
+void DropPSVIHandler(AbstractDOMParser& parser)
 {
-    const_cast<ReaderMgr&>(readers).cleanStackBackTo(reader);
+    parser.getScanner()->setPSVIHandler(nullptr);
+}
+
+bool IsCachingGrammar(const AbstractDOMParser& parser)
+{
+    return parser.getScanner()->isCachingGrammarFromParse();
+}
+
+XMLSize_t CurrentReader(const AbstractDOMParser& parser)
+{
+    return parser.getScanner()->getReaderMgr()->getCurrentReaderNum();
+}
+
+bool IsAtEnd(const AbstractDOMParser& parser)
+{
+    return parser.getScanner()->getReaderMgr()->atEOF();
+}
+
+std::pair<XMLFileLoc, XMLFileLoc> Position(const AbstractDOMParser& parser)
+{
+    ReaderMgr::LastExtEntityInfo where{};
+    parser.getScanner()->getReaderMgr()->getLastExtEntityInfo(where);
+    return {where.lineNumber, where.colNumber};
+}
+
+const DOMDocument* DocumentBeingBuilt(const AbstractDOMParser& parser)
+{
+    return parser.fDocument;
 }
 
 } // namespace Internals

@@ -9,14 +9,16 @@
 
 #include <cstddef>
 #include <span>
+#include <utility>
 #include <vector>
 
 // Written for this version. For another, read each use below again in Xerces's sources, then let it in here.
 static_assert(_XERCES_VERSION == 30204, "the private parts of Xerces used here are those of Xerces-C 3.2.4");
 
 XERCES_CPP_NAMESPACE_BEGIN
+class AbstractDOMParser;
 class DOMNodeIDMap;
-class ReaderMgr;
+class DocTypeHandler;
 XERCES_CPP_NAMESPACE_END
 
 namespace Internals {
@@ -80,18 +82,27 @@ private:
     DOMNodeIDMap* m_table;
 };
 
-// Xerces gives no hook where it expands an entity inside a DTD. For each expansion it makes a stream and then
-// a reader, which the budget tells by the size of their blocks. A reader's size is unmistakable; other blocks
-// may have a stream's, such as one that the scanner makes as it begins, or a string of that length.
-enum class Block { Other, EntityStream, Reader };
+// Xerces gives no hook where it expands an entity inside a DTD. For each expansion it makes a reader, which
+// the budget tells by the size of its block.
+enum class Block { Other, Reader };
 Block BlockOfSize(std::size_t size);
 
-// How deep a parser's readers are nested: one for the document, and one for each entity that is open in it.
-// Xerces bounds neither the nesting of entities nor the number of their expansions inside a DTD.
-std::size_t ReaderDepth(const ReaderMgr& readers);
+// What a parser of Xerces's keeps in its scanner, whose header is among Xerces's internals, and in the
+// document that it builds, which it holds as Xerces implements it.
 
-// Closes the readers that were opened after `reader`. Xerces frees a DTD's parameter entities with the DTD's
-// scanner, and would then read on from one that is still open. It hands out its readers as const only.
-void CloseReadersAfter(const ReaderMgr& readers, XMLSize_t reader);
+// The document type's declarations go to `handler`, which hands them on to the parser.
+void SetDocTypeHandler(AbstractDOMParser& parser, DocTypeHandler& handler);
+// With cached grammars, Xerces reads schema type information after freeing it.
+void DropPSVIHandler(AbstractDOMParser& parser);
+bool IsCachingGrammar(const AbstractDOMParser& parser);
+// The number of the reader that the scanner reads from: one for the document, and one for each entity that is
+// open in it.
+XMLSize_t CurrentReader(const AbstractDOMParser& parser);
+// Whether the scanner has read all of its input. Xerces takes a NUL after the root element for its end.
+bool IsAtEnd(const AbstractDOMParser& parser);
+// The line and column where the scanner is, in the last external entity, as Xerces's messages give them.
+std::pair<XMLFileLoc, XMLFileLoc> Position(const AbstractDOMParser& parser);
+// The document that the parser is building, or null.
+const DOMDocument* DocumentBeingBuilt(const AbstractDOMParser& parser);
 
 } // namespace Internals

@@ -12,7 +12,7 @@ struct Quiet final : DOMErrorHandler {
 
 TEST(InternalSubset, KeepsTheFirstOfRepeatedDeclarations)
 {
-    XMLPlatformUtils::Initialize();
+    InitializeXerces();
     struct Case {
         std::string subset;
         std::string written;

@@ -20,7 +20,7 @@ namespace {
 
 class Locations : public testing::Test {
 protected:
-    static void SetUpTestSuite() { XMLPlatformUtils::Initialize(); }
+    static void SetUpTestSuite() { InitializeXerces(); }
 
     Locations()
     {
@@ -40,7 +40,7 @@ protected:
     {
         auto parser = std::make_unique<SafeParser>(m_quiet);
         for (const XMLCh* feature : features)
-            parser->setParameter(feature, true);
+            parser->getDomConfig()->setParameter(feature, true);
         return parser;
     }
 

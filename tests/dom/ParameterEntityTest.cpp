@@ -16,7 +16,7 @@ std::string Repeated(const std::string& text, std::size_t times)
 
 TEST(ParameterEntities, CloseWithTheirDTD)
 {
-    XMLPlatformUtils::Initialize();
+    InitializeXerces();
     const std::string longContent = "<!DOCTYPE a [<!ENTITY % p '>><a>" + Repeated("x", 200'000) + "</a>'>%p;";
     const std::string longModel =
         "<!DOCTYPE a [<!ENTITY % p '<!ELEMENT a (b" + Repeated(",b", 5000) + ")>'>%p;]><a/>";
@@ -54,7 +54,7 @@ TEST(ParameterEntities, CloseWithTheirDTD)
         SCOPED_TRACE(text.substr(0, 60));
         SafeParser parser(quiet);
         if (feature)
-            parser.setParameter(feature, true);
+            parser.getDomConfig()->setParameter(feature, true);
         const SafeParser::Outcome outcome = parser.readText(text.c_str());
         EXPECT_EQ(outcome.failure.has_value(), fails) << outcome.failure.value_or("");
         EXPECT_FALSE(outcome.document && outcome.document->getDocumentElement());

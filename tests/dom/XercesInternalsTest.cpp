@@ -1,6 +1,7 @@
-// The parse budget tells Xerces's objects by the sizes of their blocks. Here parses of Xerces's own, with a
+// The parse budget tells a reader by the size of its block. Here parses of Xerces's own, with a
 // memory manager that keeps each size, show them.
 #include "dom/XercesInternals.h"
+#include "dom/SafeParser.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
@@ -28,8 +29,8 @@ private:
     std::vector<std::size_t> m_sizes;
 };
 
-// How many blocks of each kind a parse of `text` takes, besides those of making the parser.
-std::pair<std::ptrdiff_t, std::ptrdiff_t> StreamsAndReaders(std::string_view text)
+// How many readers a parse of `text` makes, besides those of making the parser.
+std::ptrdiff_t Readers(std::string_view text)
 {
     Recorder recorder;
     XercesDOMParser parser(nullptr, &recorder);
@@ -38,20 +39,16 @@ std::pair<std::ptrdiff_t, std::ptrdiff_t> StreamsAndReaders(std::string_view tex
     parser.parse(source);
     EXPECT_EQ(parser.getErrorCount(), 0U);
     const std::vector<std::size_t> sizes = recorder.take();
-    const auto count = [&](Internals::Block block) {
-        return std::ranges::count(sizes, block, Internals::BlockOfSize);
-    };
-    return {count(Internals::Block::EntityStream), count(Internals::Block::Reader)};
+    return std::ranges::count(sizes, Internals::Block::Reader, Internals::BlockOfSize);
 }
 
-TEST(XercesInternals, TellAStreamAndAReaderForEachExpansion)
+TEST(XercesInternals, TellAReaderForEachExpansion)
 {
-    XMLPlatformUtils::Initialize();
+    InitializeXerces();
     // Three expansions of a parameter entity, and two of a general one.
-    const auto [streams, readers] =
-        StreamsAndReaders("<!DOCTYPE a [<!ENTITY % p '<!ENTITY g \"text\">'> %p; %p; %p;]><a>&g;&g;</a>");
-    const auto [plainStreams, plainReaders] = StreamsAndReaders("<!DOCTYPE a [<!ENTITY g 'text'>]><a/>");
-    EXPECT_EQ(streams - plainStreams, 5);
+    const std::ptrdiff_t readers =
+        Readers("<!DOCTYPE a [<!ENTITY % p '<!ENTITY g \"text\">'> %p; %p; %p;]><a>&g;&g;</a>");
+    const std::ptrdiff_t plainReaders = Readers("<!DOCTYPE a [<!ENTITY g 'text'>]><a/>");
     EXPECT_EQ(readers - plainReaders, 5);
     // The document's reader.
     EXPECT_EQ(plainReaders, 1);

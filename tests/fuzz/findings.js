@@ -36,7 +36,7 @@ const quick = {
         }));
     },
     'a reference that a fatal error left open, put inside itself'() {
-        const text = `<!DOCTYPE a [<!ENTITY e "<b x=''/>&refused;"><!ENTITY refused SYSTEM "x">]><a>&e;</a>`;
+        const text = `<!DOCTYPE a [<!ENTITY e "<b x=''/><">]><a>&e;</a>`;
         const reference = parserWith(GO_ON).parse(text).documentElement.firstChild;
         return fails(() => reference.firstChild.attributes.item(0).appendChild(reference));
     },

@@ -26,8 +26,7 @@ check([
     ...Object.entries(bombs).map(([where, bomb]) => [() => parser.parse(bomb), failedParse, where]),
     [() => parser.parse(`<!DOCTYPE a [${laughs}]><a>&l2;</a>`).lastChild.getTextContent().length, 200],
     [() => root(`<!DOCTYPE a [${chain(200)}]><a>&c200;</a>`).getTextContent(), 'end'],
-    [() => root(bombs['in content'], GO_ON).nodeName, 'a'],
-    [() => parse(bombs['of parameter entities'], GO_ON), instance('Document')],
+    ...Object.entries(bombs).map(([where, bomb]) => [() => parse(bomb, GO_ON), null, where]),
 ]);
 
 // A parse may hold a fixed allowance of memory, and a multiple of the bytes that it has read: a small input

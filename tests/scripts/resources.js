@@ -55,7 +55,8 @@ check([
     [() => textOf('docs/dtd-beside.xml\0.txt'), failedParseURI],
     [() => parserWith(GO_ON).parseURI('docs/dtd-beside.xml\0.txt'), null],
     [() => textOf('docs/dtd-unused.xml', NO_DTD), 'plain'],
-    [() => textOf('docs/up.xml', GO_ON), ''],
+    // A refused parse gives nothing, not even what it had read.
+    [() => parserWith(GO_ON).parseURI('docs/up.xml'), null],
 
     [() => textOf('docs/schema-beside.xml', SCHEMA), 'beside'],
     [() => textOf('docs/schema-outside.xml', SCHEMA), failedParseURI],
@@ -76,11 +77,11 @@ check([
     [() => parser.load('docs/dtd-beside.xml'), instance('Document')],
     [() => parser.parse(`<!DOCTYPE a SYSTEM "${folder}/docs/beside.dtd"><a/>`), failedParse],
     [() => root(withEntity, OPEN).getTextContent(), 'secret'],
-    [() => root(withEntity, GO_ON).getTextContent(), ''],
+    [() => parse(withEntity, GO_ON), null],
     [() => [root(withDTD, NO_DTD).xml, root(withSchema).nodeName], ['<a/>', 'a']],
 
     // The rest of the parameter entity is not read as the document, after the entity has gone.
-    [() => parse(cutShort, GO_ON).documentElement, null],
+    [() => parse(cutShort, GO_ON), null],
 
     // This parse fails before it begins. It must not hand out the document of the one before.
     [() => {

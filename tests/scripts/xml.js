@@ -220,7 +220,7 @@ check([
     [() => readsBack(edited('<!DOCTYPE s [<!ENTITY pq "<p:w/>">]><s xmlns:p="urn:s">&pq;</s>',
         r => r.removeAttribute('xmlns:p'))), 'the same'],
     // In a value, what the entity reads as, all the way down; in content, an entity that no node shows.
-    [() => referredInValue('<!DOCTYPE a [<!ENTITY ext SYSTEM "ext.txt"><!ENTITY e "a&ext;b">]><a>&e;</a>', 'e', GO_ON).xml,
+    [() => referredInValue('<!DOCTYPE a [<!ENTITY ext SYSTEM "missing.txt"><!ENTITY e "a&ext;b">]><a>&e;</a>', 'e', {...OPEN, ...GO_ON}).xml,
      undefined],
     [() => referredInValue('<!DOCTYPE a [<!ENTITY t "x&#10;y">]><a>&t;</a>', 't').xml, undefined],
     [() => readsBack(referredInValue('<!DOCTYPE a [<!ENTITY t "x&#38;#10;y"><!ENTITY u "&#38;#60;&t;">]><a>&u;</a>', 'u')),

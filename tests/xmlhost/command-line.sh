@@ -107,9 +107,9 @@ logged 1 vnxmlelement "$failed DOMException. xerces message: %s" element setAttr
 logged 1 vnxmlnode 'node_GetThisObject default class, type = %d' 5
 logged 1 vnxmlcharacterdata 'characterdata_GetThisObject default class, type = %d' 9
 
-# Every finalizer runs at shutdown. A failed parse makes a document too.
+# Every finalizer runs at shutdown. A failed parse makes a document too, unless it was refused.
 logged 1 vnxmlprivate '***Delete Parser'
-logged 3 vnxmlprivate '*Delete document'
+logged 2 vnxmlprivate '*Delete document'
 logged 1 vnxmlprivate '**Delete Node, Type: %d' 4
 
 holds() { "${@:2}" || fail "$1"; }
