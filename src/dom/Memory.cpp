@@ -2,14 +2,17 @@
 
 #include "XercesInternals.h"
 
-#include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <exception>
+#include <execinfo.h>
 #include <malloc.h>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -33,6 +36,28 @@ thread_local std::size_t tFailingAllocation = 0;
 std::uintptr_t StackPosition()
 {
     return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
+
+// Whether the C++ ABI names a function as a destructor.
+bool IsDestructor(std::string_view name)
+{
+    return name.ends_with("D0Ev") || name.ends_with("D1Ev") || name.ends_with("D2Ev");
+}
+
+// Whether an exception thrown here would reach a handler. None may be thrown while another is on its way, nor
+// leave a destructor, and some of Xerces's destructors allocate.
+bool CanThrow()
+{
+    if (std::uncaught_exceptions() > 0)
+        return false;
+    std::array<void*, 128> frames{};
+    const int count = backtrace(frames.data(), static_cast<int>(frames.size()));
+    return std::none_of(frames.begin(), frames.begin() + count, [](void* frame) {
+        Dl_info symbol{};
+        // A return address may lie just past the end of its caller.
+        return dladdr(static_cast<char*>(frame) - 1, &symbol) && symbol.dli_sname
+               && IsDestructor(symbol.dli_sname);
+    });
 }
 
 } // namespace
@@ -80,11 +105,12 @@ public:
         ParseBudget* budget = tBudget;
         if (budget)
             budget->check(size);
-        // setPrefix builds a long name in a block that has no room for the final NUL.
-        auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size + sizeof(XMLCh)));
+        // setPrefix builds a long name in a block that has no room for the final NUL. An object of Xerces's
+        // that is cut short by an exception frees the pointers in the arrays that it had not yet filled.
+        auto* block = static_cast<Block*>(std::calloc(1, sizeof(Block) + size + sizeof(XMLCh)));
         if (!block) {
             if (budget)
-                budget->refuse("out of memory");
+                budget->decline("out of memory");
             throw OutOfMemoryException();
         }
         *block = {nullptr, nullptr, nullptr, size};
@@ -105,40 +131,13 @@ public:
     }
 };
 
-class CountedStream final : public BinInputStream {
-public:
-    // The stream may outlive its source.
-    CountedStream(std::unique_ptr<BinInputStream> stream, std::string resource)
-        : m_stream(std::move(stream))
-        , m_resource(std::move(resource))
-    {
-    }
-
-    XMLFilePos curPos() const override { return m_stream->curPos(); }
-    const XMLCh* getContentType() const override { return m_stream->getContentType(); }
-    const XMLCh* getEncoding() const override { return m_stream->getEncoding(); }
-
-    XMLSize_t readBytes(XMLByte* toFill, XMLSize_t maxToRead) override
-    {
-        const XMLSize_t size = m_stream->readBytes(toFill, maxToRead);
-        m_end += size;
-        if (ParseBudget* budget = ParseBudget::current())
-            budget->noteInput(m_resource, m_end);
-        return size;
-    }
-
-private:
-    std::unique_ptr<BinInputStream> m_stream;
-    std::string m_resource;
-    std::uint64_t m_end = 0;
-};
-
 } // namespace
 
 MemoryManager* WatchedMemory()
 {
-    // Never destroyed: a host may end its last context while the process exits.
-    static auto* const watcher = ::new Watcher;
+    // Never destroyed: a host may end its last context while the process exits. The first backtrace loads a
+    // library, which is better done before any parse.
+    static auto* const watcher = (CanThrow(), ::new Watcher);
     return watcher;
 }
 
@@ -188,28 +187,23 @@ void ParseBudget::close()
 
 void ParseBudget::refuse(std::string reason)
 {
-    keep(std::move(reason));
+    if (m_refusal.empty())
+        m_refusal = std::move(reason);
+    // The first exception leaves the parser where it was refused.
+    if (m_parser && m_where.empty()) {
+        const auto [line, column] = Internals::Position(*m_parser);
+        m_where = Where(line, column);
+    }
     throw OutOfMemoryException();
 }
 
-// An exception on its way out of a destructor would end the process.
-void ParseBudget::decline(std::string reason)
+// A refusal from inside an allocation waits for one from which the exception can reach a handler.
+void ParseBudget::decline(const char* reason)
 {
-    if (std::uncaught_exceptions() == 0)
-        refuse(std::move(reason));
-    keep(std::move(reason));
-}
-
-// Once Xerces has begun to unwind, its readers may refer to what it has freed.
-void ParseBudget::keep(std::string reason)
-{
-    if (!m_refusal.empty())
-        return;
-    m_refusal = std::move(reason);
-    if (m_parser && std::uncaught_exceptions() == 0) {
-        const auto [line, column] = Internals::Position(*m_parser);
-        m_refusal += Where(line, column);
-    }
+    if (m_refusal.empty())
+        m_refusal = reason;
+    if (CanThrow())
+        refuse(m_refusal);
 }
 
 void ParseBudget::check(std::size_t size)
@@ -224,7 +218,7 @@ void ParseBudget::check(std::size_t size)
         decline("");
     else if (++m_allocations == m_failingAllocation)
         decline("out of memory");
-    else if (m_expansions > 2 * (kExpansionAllowance + input / 3) || m_openEntities > kMaxEntityNesting)
+    else if (m_expansions > kExpansionAllowance + 2 * input / 3 || m_openEntities > kMaxEntityNesting)
         decline("too many entity expansions, or too deep a nesting");
     else if (StackPosition() < m_stackLimit)
         decline("too deep a recursion");
@@ -257,19 +251,4 @@ void ParseBudget::noteInput(const std::string& resource, std::uint64_t end)
     std::uint64_t& counted = m_read[resource];
     if (end > counted)
         m_input += static_cast<std::int64_t>(end - std::exchange(counted, end));
-}
-
-CountedSource::CountedSource(std::unique_ptr<InputSource> source, std::string resource)
-    : InputSource(source->getSystemId(), source->getPublicId())
-    , m_source(std::move(source))
-    , m_resource(std::move(resource))
-{
-    setEncoding(m_source->getEncoding());
-    setIssueFatalErrorIfNotFound(m_source->getIssueFatalErrorIfNotFound());
-}
-
-BinInputStream* CountedSource::makeStream() const
-{
-    std::unique_ptr<BinInputStream> stream(m_source->makeStream());
-    return stream ? new CountedStream(std::move(stream), m_resource) : nullptr;
 }

@@ -5,8 +5,6 @@
 
 #include "Xerces.h"
 
-#include <xercesc/sax/InputSource.hpp>
-
 #include <cstdint>
 #include <map>
 #include <string>
@@ -52,7 +50,7 @@ public:
     [[noreturn]] void refuse(std::string reason);
     bool hasRefused() const { return !m_refusal.empty(); }
     // Why, and where the parser was then.
-    const std::string& refusal() const { return m_refusal; }
+    std::string refusal() const { return m_refusal + m_where; }
 
     // The parse has returned: from now on this thread's allocations are no longer the parse's.
     void close();
@@ -61,17 +59,15 @@ public:
     // often it is read.
     void noteInput(const std::string& resource, std::uint64_t end);
 
-    // For the memory manager: before an allocation of `size` bytes, which it may refuse; then the block that
-    // the allocation made; and a block of the parse that is freed.
+    // For the memory manager: before an allocation of `size` bytes, which it may refuse; an allocation that
+    // failed; then the block that the allocation made; and a block of the parse that is freed.
     struct Block;
     void check(std::size_t size);
+    void decline(const char* reason);
     void adopt(Block& block);
     void release(Block& block);
 
 private:
-    void decline(std::string reason);
-    void keep(std::string reason);
-
     ParseBudget* m_previous;
     const AbstractDOMParser* m_parser = nullptr;
     bool m_isOpen = true;
@@ -86,21 +82,9 @@ private:
     std::map<std::string, std::uint64_t> m_read; // how far each resource has been counted
     bool m_isMemoryBounded = false;
     std::string m_refusal;
+    std::string m_where;
 };
 
 // For tests that refuse a parse at each of its points: the next budget that this thread opens refuses its
 // `n`th allocation, counted from 1, as memory that has run out. 0 refuses none.
 void FailNthAllocation(std::size_t n);
-
-// A source whose streams tell the budget on their thread of each byte that they read of the resource: a
-// local file's device and inode, a URL, or nothing for a text.
-class CountedSource final : public InputSource {
-public:
-    CountedSource(std::unique_ptr<InputSource> source, std::string resource);
-
-    BinInputStream* makeStream() const override;
-
-private:
-    std::unique_ptr<InputSource> m_source;
-    std::string m_resource;
-};

@@ -1,5 +1,7 @@
 #include "Resources.h"
 
+#include "Memory.h"
+
 #include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLExceptMsgs.hpp>
@@ -10,107 +12,182 @@
 #include <unistd.h>
 #include <vector>
 
-struct HeldBytes {
-    std::vector<XMLByte> bytes;
-    std::u16string encoding; // that a server gave, or none
-};
-
 namespace {
 
-// A stream over what it shares with its source, and with the other streams of that source.
-template <class Held>
-class SharedStream : public BinInputStream {
+// Tells the budget that the resource has been read up to its byte `end`.
+void NoteInput(const std::string& resource, std::uint64_t end)
+{
+    if (ParseBudget* budget = ParseBudget::current())
+        budget->noteInput(resource, end);
+}
+
+class FileStream final : public BinInputStream {
 public:
-    explicit SharedStream(std::shared_ptr<const Held> held)
-        : m_held(std::move(held))
+    explicit FileStream(const Descriptor& file)
+        : m_file(file)
     {
     }
 
     XMLFilePos curPos() const override { return m_position; }
     const XMLCh* getContentType() const override { return nullptr; }
 
-protected:
-    std::shared_ptr<const Held> m_held;
-    XMLSize_t m_position = 0;
-};
-
-class FileStream final : public SharedStream<Descriptor> {
-public:
-    using SharedStream::SharedStream;
-
     XMLSize_t readBytes(XMLByte* toFill, XMLSize_t maxToRead) override
     {
         ssize_t size = 0;
-        while ((size = ::read(m_held->get(), toFill, maxToRead)) < 0 && errno == EINTR) {}
+        while ((size = ::read(m_file.get(), toFill, maxToRead)) < 0 && errno == EINTR) {}
         if (size < 0)
             ThrowXML(XMLPlatformUtilsException, XMLExcepts::File_CouldNotReadFromFile);
         m_position += static_cast<XMLSize_t>(size);
         return static_cast<XMLSize_t>(size);
     }
+
+private:
+    const Descriptor& m_file;
+    XMLSize_t m_position = 0;
 };
 
-class HeldStream final : public SharedStream<HeldBytes> {
+// The file, read as Xerces asks for it. One that could not be opened gives no stream, which Xerces reports.
+class FileSource final : public InputSource {
 public:
-    using SharedStream::SharedStream;
-
-    const XMLCh* getEncoding() const override
+    FileSource(Text systemId, const Descriptor& file)
+        : InputSource(systemId)
+        , m_file(file)
     {
-        return m_held->encoding.empty() ? nullptr : m_held->encoding.c_str();
     }
+
+    BinInputStream* makeStream() const override { return m_file ? new FileStream(m_file) : nullptr; }
+
+private:
+    const Descriptor& m_file;
+};
+
+// A stream that tells the budget of each byte that it reads of its resource.
+class CountedStream final : public BinInputStream {
+public:
+    CountedStream(std::unique_ptr<BinInputStream> stream, const std::string& resource)
+        : m_stream(std::move(stream))
+        , m_resource(resource)
+    {
+    }
+
+    XMLFilePos curPos() const override { return m_stream->curPos(); }
+    const XMLCh* getContentType() const override { return m_stream->getContentType(); }
+    const XMLCh* getEncoding() const override { return m_stream->getEncoding(); }
 
     XMLSize_t readBytes(XMLByte* toFill, XMLSize_t maxToRead) override
     {
-        const XMLSize_t size = std::min<XMLSize_t>(maxToRead, m_held->bytes.size() - m_position);
-        std::memcpy(toFill, m_held->bytes.data() + m_position, size);
-        m_position += size;
+        const XMLSize_t size = m_stream->readBytes(toFill, maxToRead);
+        m_end += size;
+        NoteInput(m_resource, m_end);
+        return size;
+    }
+
+private:
+    std::unique_ptr<BinInputStream> m_stream;
+    const std::string& m_resource;
+    std::uint64_t m_end = 0;
+};
+
+} // namespace
+
+// A resource as far as it has been read, in the watched memory, and what it is read from.
+struct Resources::Held {
+    std::string identity;
+    Descriptor file; // for a local file
+    std::unique_ptr<BinInputStream> stream;
+    std::vector<XMLByte, ManagedAllocator<XMLByte>> bytes{ManagedAllocator<XMLByte>(WatchedMemory())};
+    bool hasEnded = false;
+
+    // Copies what lies at `position`, reading more if need be.
+    XMLSize_t readAt(XMLSize_t position, XMLByte* toFill, XMLSize_t maxToRead)
+    {
+        while (position >= bytes.size() && !hasEnded) {
+            constexpr std::size_t kChunk = std::size_t{64} * 1024;
+            const std::size_t size = bytes.size();
+            bytes.resize(size + kChunk);
+            const XMLSize_t got = stream->readBytes(bytes.data() + size, kChunk);
+            bytes.resize(size + got);
+            hasEnded = got == 0;
+            NoteInput(identity, bytes.size());
+        }
+        const XMLSize_t size =
+            std::min<XMLSize_t>(maxToRead, bytes.size() - std::min(position, bytes.size()));
+        std::memcpy(toFill, bytes.data() + position, size);
         return size;
     }
 };
 
-// A source whose streams share what it holds. One that holds nothing gives no stream, which Xerces reports.
-template <class Stream, class Held>
-class SharedSource final : public InputSource {
+namespace {
+
+class HeldStream final : public BinInputStream {
 public:
-    SharedSource(Text systemId, std::shared_ptr<const Held> held)
-        : InputSource(systemId)
-        , m_held(std::move(held))
+    explicit HeldStream(Resources::Held& held)
+        : m_held(held)
     {
     }
 
-    BinInputStream* makeStream() const override { return m_held ? new Stream(m_held) : nullptr; }
+    XMLFilePos curPos() const override { return m_position; }
+    const XMLCh* getContentType() const override { return m_held.stream->getContentType(); }
+    const XMLCh* getEncoding() const override { return m_held.stream->getEncoding(); }
+
+    XMLSize_t readBytes(XMLByte* toFill, XMLSize_t maxToRead) override
+    {
+        const XMLSize_t size = m_held.readAt(m_position, toFill, maxToRead);
+        m_position += size;
+        return size;
+    }
 
 private:
-    std::shared_ptr<const Held> m_held;
+    Resources::Held& m_held;
+    XMLSize_t m_position = 0;
 };
 
-// All that the stream gives, or null if there is no stream.
-std::shared_ptr<const HeldBytes> ReadWhole(BinInputStream* opened)
-{
-    const std::unique_ptr<BinInputStream> stream(opened);
-    if (!stream)
-        return nullptr;
-    auto held = std::make_shared<HeldBytes>();
-    constexpr std::size_t kChunk = std::size_t{64} * 1024;
-    std::size_t size = 0;
-    while (true) {
-        held->bytes.resize(size + kChunk);
-        const XMLSize_t got = stream->readBytes(held->bytes.data() + size, kChunk);
-        if (got == 0)
-            break;
-        size += got;
+// A source of what is held. One that holds nothing gives no stream, which Xerces reports.
+class HeldSource final : public InputSource {
+public:
+    HeldSource(Text systemId, Resources::Held* held)
+        : InputSource(systemId)
+        , m_held(held)
+    {
     }
-    held->bytes.resize(size);
-    if (Text encoding = stream->getEncoding())
-        held->encoding = encoding;
-    return held;
-}
+
+    BinInputStream* makeStream() const override { return m_held ? new HeldStream(*m_held) : nullptr; }
+
+private:
+    Resources::Held* m_held;
+};
 
 } // namespace
 
-std::unique_ptr<InputSource> FileSource(Text systemId, Descriptor file)
+CountedSource::CountedSource(std::unique_ptr<InputSource> source, const std::string& resource)
+    : InputSource(source->getSystemId(), source->getPublicId())
+    , m_source(std::move(source))
+    , m_resource(resource)
 {
-    return std::make_unique<SharedSource<FileStream, Descriptor>>(
-        systemId, file ? std::make_shared<const Descriptor>(std::move(file)) : nullptr);
+    setEncoding(m_source->getEncoding());
+    setIssueFatalErrorIfNotFound(m_source->getIssueFatalErrorIfNotFound());
+}
+
+BinInputStream* CountedSource::makeStream() const
+{
+    std::unique_ptr<BinInputStream> stream(m_source->makeStream());
+    return stream ? new CountedStream(std::move(stream), m_resource) : nullptr;
+}
+
+Resources::Resources(Location document)
+    : m_document(std::move(document))
+{
+}
+
+Resources::~Resources() = default;
+
+std::unique_ptr<InputSource> Resources::documentSource(std::unique_ptr<InputSource> named)
+{
+    if (!m_document.isRemote()) {
+        m_documentFile = m_document.openForReading();
+        named = std::make_unique<FileSource>(named->getSystemId(), m_documentFile);
+    }
+    return std::make_unique<CountedSource>(std::move(named), m_document.identity());
 }
 
 Resources::Resource Resources::open(Text baseURI, Text systemId)
@@ -119,25 +196,32 @@ Resources::Resource Resources::open(Text baseURI, Text systemId)
     const std::u16string name = named->getSystemId();
     auto at = m_byName.find(name);
     if (at == m_byName.end())
-        at = m_byName.emplace(name, read(*named)).first;
-    const auto& [objection, identity, bytes] = at->second;
+        at = m_byName.emplace(name, judge(*named)).first;
+    const auto& [objection, held] = at->second;
     if (objection)
-        return {objection, identity, 0, nullptr};
-    return {nullptr, identity, bytes ? bytes->bytes.size() : 0,
-            std::make_unique<SharedSource<HeldStream, HeldBytes>>(name.c_str(), bytes)};
+        return {objection, nullptr};
+    return {nullptr, std::make_unique<HeldSource>(name.c_str(), held)};
 }
 
 // A file is read through the descriptor that was judged; a URL is fetched as Xerces would.
-Resources::Read Resources::read(const InputSource& named)
+Resources::Judged Resources::judge(const InputSource& named)
 {
     const Location location(named);
     if (const char* objection = location.objectionFrom(m_document))
-        return {objection, location.identity(), nullptr};
-    std::shared_ptr<const HeldBytes>& bytes = m_byIdentity[location.identity()];
-    if (!bytes) {
-        const std::unique_ptr<InputSource> source =
-            location.isRemote() ? nullptr : FileSource(named.getSystemId(), location.openForReading());
-        bytes = ReadWhole((source ? *source : named).makeStream());
+        return {objection, nullptr};
+    std::unique_ptr<Held>& held = m_byIdentity[location.identity()];
+    if (!held) {
+        held = std::make_unique<Held>();
+        held->identity = location.identity();
+        if (!location.isRemote()) {
+            held->file = location.openForReading();
+            if (held->file)
+                held->stream = std::make_unique<FileStream>(held->file);
+        } else {
+            held->stream.reset(named.makeStream());
+        }
+        if (!held->stream)
+            held = nullptr;
     }
-    return {nullptr, location.identity(), bytes};
+    return {nullptr, held.get()};
 }

@@ -1,48 +1,63 @@
-// What a parse reads of files and URLs: a file through the descriptor that was judged, and each resource
-// once, so that every reader of it in the parse, a trial parse or Xerces, sees the same bytes.
+// What a parse reads of files and URLs. A file is read through the descriptor that was judged, and each
+// resource once, as far as a reader has asked for it, so that every reader of it in the parse, a trial parse
+// or Xerces, sees the same bytes.
+//
+// What Xerces holds of them, its sources and streams, owns nothing: a refused parse leaves it behind, for the
+// budget to free. What they read from stays here, and is closed when this goes.
 #pragma once
 
 #include "Location.h"
 
 #include <map>
 
-// The whole of a resource, as it was read.
-struct HeldBytes;
+// A source whose streams tell the budget on their thread of each byte that they read of the resource: a local
+// file's device and inode, a URL, or nothing for a text. The name must outlive the streams.
+class CountedSource final : public InputSource {
+public:
+    CountedSource(std::unique_ptr<InputSource> source, const std::string& resource);
 
-// Reads the file as Xerces asks for it: for a document, which may be large.
-std::unique_ptr<InputSource> FileSource(Text systemId, Descriptor file);
+    BinInputStream* makeStream() const override;
+
+private:
+    std::unique_ptr<InputSource> m_source;
+    const std::string& m_resource;
+};
 
 // The resources that one parse opens, and the document that opens them.
 class Resources {
 public:
-    explicit Resources(Location document)
-        : m_document(std::move(document))
-    {
-    }
+    explicit Resources(Location document);
+    ~Resources();
+    Resources(const Resources&) = delete;
+    Resources& operator=(const Resources&) = delete;
 
     const Location& document() const { return m_document; }
 
+    // The document as Xerces is to read it, counted by the budget: a local file from what was found, as it is
+    // asked for, and a URL as Xerces fetches it.
+    std::unique_ptr<InputSource> documentSource(std::unique_ptr<InputSource> named);
+
     struct Resource {
-        const char* objection; // why the document may not open it, or null
-        std::string identity;  // as the location gives it
-        std::size_t size;
+        const char* objection;               // why the document may not open it, or null
         std::unique_ptr<InputSource> source; // null if there is an objection
     };
 
     // What `systemId` names, seen from `baseURI`, as it was when the parse first asked for that name: judged
-    // and read then. A name that gives what another gave reads nothing again.
+    // then, and read as far as any reader asks. A name that gives what another gave shares its bytes.
     Resource open(Text baseURI, Text systemId);
 
+    struct Held;
+
 private:
-    struct Read {
+    struct Judged {
         const char* objection;
-        std::string identity;
-        std::shared_ptr<const HeldBytes> bytes; // null for what could not be read
+        Held* held; // null for what could not be opened
     };
 
-    Read read(const InputSource& named);
+    Judged judge(const InputSource& named);
 
     Location m_document;
-    std::map<std::u16string, Read> m_byName;
-    std::map<std::string, std::shared_ptr<const HeldBytes>> m_byIdentity;
+    Descriptor m_documentFile;
+    std::map<std::u16string, Judged> m_byName;
+    std::map<std::string, std::unique_ptr<Held>> m_byIdentity;
 };

@@ -193,7 +193,8 @@ SafeParser::Outcome SafeParser::readText(std::string_view utf8)
         text->setCopyBufToStream(false);
         // The text has been decoded already, whatever encoding it declares.
         text->setEncoding(XMLUni::fgUTF8EncodingString);
-        CountedSource source(std::move(text), "");
+        static const std::string kText;
+        CountedSource source(std::move(text), kText);
         const Wrapper4InputSource input(&source, false);
         return read(nullptr, input);
     });
@@ -208,12 +209,8 @@ SafeParser::Outcome SafeParser::readURI(std::string_view uri)
         const TranscodeFromStr text(reinterpret_cast<const XMLByte*>(uri.data()), uri.size(), "UTF-8");
         std::unique_ptr<InputSource> named = SourceFor(nullptr, text.str());
         Resources resources{Location(*named)};
-        const Location& document = resources.document();
-        // Xerces reads a URL once, by itself.
-        if (!document.isRemote())
-            named = FileSource(named->getSystemId(), document.openForReading());
-        CountedSource source(std::move(named), document.identity());
-        const Wrapper4InputSource input(&source, false);
+        const std::unique_ptr<InputSource> source = resources.documentSource(std::move(named));
+        const Wrapper4InputSource input(source.get(), false);
         return read(&resources, input);
     });
 }
@@ -282,7 +279,7 @@ InputSource* SafeParser::Hooked::resolveEntity(XMLResourceIdentifier* resource)
     Resources::Resource opened = m_run->resources->open(resource->getBaseURI(), systemId);
     if (opened.objection)
         refuse("'" + Transcode(systemId) + "' " + opened.objection);
-    auto source = std::make_unique<CountedSource>(std::move(opened.source), opened.identity);
+    std::unique_ptr<InputSource> source = std::move(opened.source);
     // XInclude asks for an entity too, but not from a place in the input.
     if (resource->getResourceIdentifierType() != XMLResourceIdentifier::ExternalEntity
         || !resource->getLocator())
