@@ -72,6 +72,9 @@ check([
     [() => parserWith({DoXI: true}).parseURI('docs/include-amplifying.xml'), failedParseURI],
     [() => parserWith({DoXI: true}).parseURI('docs/include-dense.xml').documentElement.firstChild.childNodes.length,
      2 ** 19],
+    // A parse that was refused leaves nothing that the next could count as freed.
+    [() => parser.parseURI('docs/model-12.xml'), failedParseURI],
+    [() => parser.parseURI('docs/model-4.xml'), failedParseURI],
     // XML that is trusted to open anything is trusted not to amplify too.
     [() => parse(nested, OPEN).documentElement.getElementsByTagName('a').length, 10 ** 6],
 ]);

@@ -17,6 +17,25 @@ check([
     }, true],
     [() => parse(`<!DOCTYPE a [${instructions}]><a/>`), failedParse],
 ]);
+// A refused parse ends soon, and what it allocated is freed: ten of the first would otherwise hold a gigabyte.
+const quickly = (action, seconds = 5) => () => {
+    const start = Date.now();
+    const outcome = attempt(action).text;
+    return Date.now() - start < seconds * 1000 ? outcome : `after ${Date.now() - start} ms`;
+};
+check([
+    ...Array.from({length: 10}, (_, i) => [quickly(() => new XMLParserObject().parseURI('docs/model-12.xml')), failedParseURI.text, i]),
+    // The bytes of a file count once they have been read, not by its size: each of these is followed by
+    // gigabytes of zeros.
+    [quickly(() => new XMLParserObject().parseURI('docs/sparse-entity.xml')), failedParseURI.text],
+    [quickly(() => new XMLParserObject().parseURI('docs/bomb-tail.xml')), failedParseURI.text],
+    // Xerces parses an included document inside a handler of every exception: the refusal of the first
+    // inclusion refuses the rest.
+    [quickly(() => parserWith({DoXI: true}).parseURI('docs/include-amplifying-200.xml')), failedParseURI.text],
+    // A content model of a few hundred bytes, which builds a large automaton.
+    [quickly(() => parserWith({validate: true}).parse(`<!DOCTYPE r [<!ELEMENT r ((a|b)*,a${',(a|b)'.repeat(22)})>]><r/>`),
+             10), failedParse.text],
+]);
 const subsetPeak = megabytes('VmHWM');
 check([[() => subsetPeak < 400, true, `with a peak of ${subsetPeak} MB`]]);
 
