@@ -2,6 +2,7 @@
 #include "vnxmlfuncs.h"
 
 #include "Load.h"
+#include "dom/Network.h"
 #include "vnxmlentry.h"
 #include "vnxmlreport.h"
 #include "vnxmltrace.h"
@@ -72,11 +73,13 @@ bool AddClasses(JSContext* cx, JSObject* obj)
 }
 
 // Xerces counts these calls without a lock: a second thread could go ahead before the first has finished.
+// Xerces's own net accessor fails on a response of more than 16 KB, and waits for ever on a silent server.
 void InitializeXerces()
 {
     static std::mutex mutex;
     const std::scoped_lock lock(mutex);
     XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, nullptr, nullptr);
+    InstallNetAccessor();
 }
 
 JSBool SetString(JSString* string, jsval* rval)
