@@ -78,8 +78,20 @@ bool IsFetched(const XMLURL& url)
 struct MultiCleanup {
     void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
+std::size_t Drop(char*, std::size_t size, std::size_t count, void*)
+{
+    return size * count;
+}
+
 struct EasyCleanup {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    // libcurl 7.88 frees what a paused transfer holds back only as it hands it over.
+    void operator()(CURL* easy) const
+    {
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, Drop);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Drop);
+        curl_easy_pause(easy, CURLPAUSE_CONT);
+        curl_easy_cleanup(easy);
+    }
 };
 struct ListCleanup {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
