@@ -226,8 +226,10 @@ UrlStream::UrlStream(const XMLURL& url, const XMLNetHTTPInfo* httpInfo, millisec
 
     request(url);
     for (int redirects = 0; m_response == Response::Redirect; ++redirects) {
-        if (redirects == kMaxRedirects)
-            fail(XMLExcepts::NetAcc_ReadSocket, "more than " + std::to_string(kMaxRedirects) + " redirects");
+        if (redirects == kMaxRedirects) {
+            const std::string most = std::to_string(kMaxRedirects);
+            fail(XMLExcepts::NetAcc_ReadSocket, "more than " + most + " redirects");
+        }
         if (!m_isGet)
             fail(XMLExcepts::NetAcc_ReadSocket, "a redirect of a POST or PUT is not followed");
         const std::string target = Resolve(m_hop, m_location);
