@@ -2,6 +2,8 @@
 
 find_package(Threads REQUIRED)
 find_package(XercesC 3.1 REQUIRED)
+# The libcurl that Debian's Xerces links, which fetches URLs for it.
+find_package(CURL 7.85 REQUIRED)
 find_package(CLI11 REQUIRED)
 find_package(GTest REQUIRED)
 

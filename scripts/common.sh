@@ -2,7 +2,8 @@
 
 root=$(dirname "$(dirname "$(realpath "${BASH_SOURCE[0]}")")")
 
-packages=(g++ cmake ninja-build libxerces-c-dev libmozjs-102-dev libcli11-dev libgtest-dev valgrind python3)
+packages=(g++ cmake ninja-build libxerces-c-dev libmozjs-102-dev libcurl4-gnutls-dev libcli11-dev libgtest-dev valgrind
+    python3)
 
 as_root() {
     if [[ $EUID -eq 0 ]]; then "$@"; else sudo "$@"; fi

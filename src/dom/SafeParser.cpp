@@ -2,12 +2,14 @@
 
 #include "InternalSubset.h"
 #include "Memory.h"
+#include "Network.h"
 #include "Resources.h"
 #include "Serializer.h"
 #include "Walk.h"
 #include "XercesInternals.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/URLInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/parsers/DOMLSParserImpl.hpp>
 #include <xercesc/util/TransService.hpp>
@@ -65,6 +67,40 @@ void CopyFeatures(const DOMConfiguration& from, DOMConfiguration& to)
     }
 }
 
+// What the URLs that Xerces fetches in a parse may reach, redirects included, and how their bytes count. A text
+// may fetch none, and a document only what its resources may open; XML that is trusted, anything.
+class FetchedByParse final : public FetchRules {
+public:
+    FetchedByParse(ParseBudget& budget, bool isTrusted)
+        : m_budget(budget)
+        , m_isTrusted(isTrusted)
+    {
+    }
+
+    void setResources(const Resources& resources) { m_resources = &resources; }
+
+    const char* objectionTo(const XMLURL& url) const override
+    {
+        if (m_isTrusted)
+            return nullptr;
+        if (!m_resources)
+            return "may not be opened by a text";
+        return Location(URLInputSource(url)).objectionFrom(m_resources->document());
+    }
+
+    void noteInput(const std::string& url, std::uint64_t end) override
+    {
+        m_budget.noteInput(url, end);
+        if (m_budget.hasRefused())
+            m_budget.refuse("");
+    }
+
+private:
+    ParseBudget& m_budget;
+    const Resources* m_resources = nullptr;
+    bool m_isTrusted;
+};
+
 } // namespace
 
 void InitializeXerces()
@@ -73,6 +109,7 @@ void InitializeXerces()
     static std::mutex mutex;
     const std::scoped_lock lock(mutex);
     XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, nullptr, WatchedMemory());
+    InstallNetAccessor();
 }
 
 class SafeParser::Hooked final : public DOMLSParserImpl, private DOMErrorHandler, private XMLEntityResolver {
@@ -146,13 +183,17 @@ void SafeParser::resetDocumentPool()
 // what the parse left behind.
 SafeParser::Outcome SafeParser::guarded(const auto& parse)
 {
+    const bool isTrusted = !m_parser->getDisableDefaultEntityResolution();
     ParseBudget budget;
-    budget.setMemoryBounded(m_parser->getDisableDefaultEntityResolution());
+    budget.setMemoryBounded(!isTrusted);
     budget.setParser(*m_parser);
+    // The fetches that Xerces leaves open end before the budget frees what they were in.
+    FetchedByParse fetched(budget, isTrusted);
+    const FetchRulesScope scope(fetched);
     Outcome outcome;
     std::exception_ptr thrown;
     try {
-        outcome = parse();
+        outcome = parse(fetched);
     } catch (...) {
         thrown = std::current_exception();
     }
@@ -187,7 +228,7 @@ SafeParser::Outcome SafeParser::read(Resources* resources, const DOMLSInput& inp
 
 SafeParser::Outcome SafeParser::readText(std::string_view utf8)
 {
-    return guarded([&] {
+    return guarded([&](FetchedByParse&) {
         auto text = std::make_unique<MemBufInputSource>(reinterpret_cast<const XMLByte*>(utf8.data()),
                                                         utf8.size(), "xmlDoc");
         text->setCopyBufToStream(false);
@@ -202,13 +243,14 @@ SafeParser::Outcome SafeParser::readText(std::string_view utf8)
 
 SafeParser::Outcome SafeParser::readURI(std::string_view uri)
 {
-    return guarded([&] {
+    return guarded([&](FetchedByParse& fetched) {
         // No file or URL has a NUL in its name, and Xerces would read the name only up to it.
         if (uri.find('\0') != std::string_view::npos)
             return Outcome{nullptr, "a name may hold no NUL"};
         const TranscodeFromStr text(reinterpret_cast<const XMLByte*>(uri.data()), uri.size(), "UTF-8");
         std::unique_ptr<InputSource> named = SourceFor(nullptr, text.str());
         Resources resources{Location(*named)};
+        fetched.setResources(resources);
         const std::unique_ptr<InputSource> source = resources.documentSource(std::move(named));
         const Wrapper4InputSource input(source.get(), false);
         return read(&resources, input);

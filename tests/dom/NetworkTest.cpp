@@ -1,0 +1,485 @@
+// The net accessor against a server of the test's own on the loopback, with a short patience.
+#include "dom/Network.h"
+
+#include <xercesc/util/BinInputStream.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <optional>
+#include <random>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPatience = 1000ms;
+// libcurl hands over a body in writes of at most this many bytes.
+constexpr std::uint64_t kOneWrite = 16 * 1024;
+
+// What the server sends for one path, write by write, and whether it then keeps the connection without a
+// word.
+struct Answer {
+    std::vector<std::string> writes;
+    bool stalls = false;
+    std::chrono::milliseconds pause{}; // between two writes
+};
+
+std::string Head(std::string_view status, std::size_t length, std::string_view headers = "")
+{
+    return "HTTP/1.1 " + std::string(status) + "\r\nContent-Length: " + std::to_string(length)
+           + "\r\nConnection: close\r\n" + std::string(headers) + "\r\n";
+}
+
+Answer Whole(std::string_view status, const std::string& body, std::string_view headers = "")
+{
+    return {{Head(status, body.size(), headers) + body}};
+}
+
+Answer Redirect(std::string_view location)
+{
+    return Whole("302 Found", "moved", "Location: " + std::string(location) + "\r\n");
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// Bytes of every value, in no pattern that a lost or repeated piece would keep.
+std::string Bytes(std::size_t size)
+{
+    std::mt19937 random(static_cast<unsigned>(size));
+    std::string bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random());
+    return bytes;
+}
+
+// A server on a port of the loopback that the kernel picks. It answers one connection at a time, by the path
+// that the request names, and an unknown path with 404.
+class Server {
+public:
+    explicit Server(std::map<std::string, Answer> answers)
+        : m_answers(std::move(answers))
+        , m_listener(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        auto* named = reinterpret_cast<sockaddr*>(&address);
+        if (bind(m_listener, named, length) != 0 || listen(m_listener, 8) != 0
+            || getsockname(m_listener, named, &length) != 0)
+            throw std::system_error(errno, std::generic_category(), "cannot listen");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+
+    ~Server()
+    {
+        {
+            const std::scoped_lock lock(m_mutex);
+            m_isStopping = true;
+        }
+        m_stopping.notify_all();
+        shutdown(m_listener, SHUT_RDWR);
+        m_thread.join();
+        close(m_listener);
+    }
+
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    std::string url(std::string_view path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(m_port) + std::string(path);
+    }
+
+    // The requests that have come, whole, in order.
+    std::vector<std::string> requests()
+    {
+        const std::scoped_lock lock(m_mutex);
+        return m_requests;
+    }
+
+    std::vector<std::string> paths()
+    {
+        std::vector<std::string> paths;
+        for (const std::string& request : requests()) {
+            const std::size_t start = request.find(' ') + 1;
+            paths.push_back(request.substr(start, request.find(' ', start) - start));
+        }
+        return paths;
+    }
+
+private:
+    void serve()
+    {
+        while (true) {
+            const int connection = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                return;
+            answer(connection);
+            close(connection);
+        }
+    }
+
+    void answer(int connection)
+    {
+        std::string request;
+        const auto hasCome = [&] {
+            const std::size_t end = request.find("\r\n\r\n");
+            const std::size_t length = request.find("\r\nContent-Length: ");
+            return end != std::string::npos
+                   && request.size()
+                          >= end + 4 + (length < end ? std::stoul(request.substr(length + 18)) : 0);
+        };
+        char block[4096];
+        while (!hasCome()) {
+            const ssize_t size = recv(connection, block, sizeof block, 0);
+            if (size <= 0)
+                return;
+            request.append(block, static_cast<std::size_t>(size));
+        }
+        {
+            const std::scoped_lock lock(m_mutex);
+            m_requests.push_back(request);
+        }
+        const std::size_t start = request.find(' ') + 1;
+        const std::string path = request.substr(start, request.find(' ', start) - start);
+        const auto found = m_answers.find(path);
+        const Answer answer = found != m_answers.end() ? found->second : Whole("404 Not Found", "absent");
+
+        const int noDelay = 1;
+        setsockopt(connection, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+        for (const std::string& write : answer.writes) {
+            if (&write != &answer.writes.front())
+                std::this_thread::sleep_for(answer.pause);
+            for (std::size_t sent = 0; sent < write.size();) {
+                const ssize_t size = send(connection, write.data() + sent, write.size() - sent, MSG_NOSIGNAL);
+                if (size <= 0)
+                    return;
+                sent += static_cast<std::size_t>(size);
+            }
+        }
+        std::unique_lock lock(m_mutex);
+        m_stopping.wait(lock, [&] { return !answer.stalls || m_isStopping; });
+    }
+
+    std::map<std::string, Answer> m_answers;
+    int m_listener;
+    std::uint16_t m_port = 0;
+    std::mutex m_mutex;
+    std::condition_variable m_stopping;
+    bool m_isStopping = false;
+    std::vector<std::string> m_requests;
+    std::thread m_thread;
+};
+
+// Judges every URL, refusing those that end with `refused`, and stops a response past `limit`.
+struct Rules final : FetchRules {
+    struct Stop {};
+
+    const char* objectionTo(const XMLURL& url) const override
+    {
+        judged.push_back(Transcode(url.getURLText()));
+        return !refused.empty() && judged.back().ends_with(refused) ? "lies elsewhere" : nullptr;
+    }
+
+    void noteInput(const std::string& url, std::uint64_t end) override
+    {
+        notes.emplace_back(url, end);
+        if (end > limit)
+            throw Stop();
+    }
+
+    std::string refused;
+    std::uint64_t limit = UINT64_MAX;
+    mutable std::vector<std::string> judged;
+    std::vector<std::pair<std::string, std::uint64_t>> notes;
+};
+
+class Network : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        XMLPlatformUtils::Initialize();
+        // The server is on the loopback, where no proxy is wanted.
+        setenv("no_proxy", "127.0.0.1", 1);
+    }
+
+    std::unique_ptr<BinInputStream> open(const std::string& url)
+    {
+        return std::unique_ptr<BinInputStream>(m_accessor.makeNew(XMLURL(url.c_str())));
+    }
+
+    // The whole response, read in pieces of `piece` bytes. After each read, the bytes that have arrived and
+    // not been read are at most one of libcurl's writes.
+    std::string read(const std::string& url, std::size_t piece = 64 * 1024)
+    {
+        Rules rules;
+        const FetchRulesScope scope(rules);
+        return read(url, piece, rules);
+    }
+
+    std::string read(const std::string& url, std::size_t piece, Rules& rules)
+    {
+        const std::unique_ptr<BinInputStream> stream = open(url);
+        std::string bytes;
+        std::vector<XMLByte> buffer(piece);
+        while (const XMLSize_t size = stream->readBytes(buffer.data(), piece)) {
+            bytes.append(reinterpret_cast<const char*>(buffer.data()), size);
+            const std::uint64_t arrived = rules.notes.empty() ? 0 : rules.notes.back().second;
+            EXPECT_LE(arrived - static_cast<std::uint64_t>(stream->curPos()), kOneWrite);
+        }
+        EXPECT_EQ(stream->curPos(), bytes.size());
+        return bytes;
+    }
+
+    NetAccessor m_accessor{kPatience};
+};
+
+TEST_F(Network, BodiesArriveWholeAndExact)
+{
+    const std::string large = Bytes(1 << 20);
+    const std::string small = Bytes(100'000);
+    const std::string empty;
+    Answer inPieces{{Head("200 OK", small.size())}};
+    for (std::size_t at = 0; at < small.size(); at += 7)
+        inPieces.writes.push_back(small.substr(at, 7));
+    // Longer than the patience, headers too, but never silent for so long.
+    const std::string steady = "<a/>";
+    const std::string response = Head("200 OK", steady.size()) + steady;
+    Answer slowly{{}, false, kPatience * 2 / 5};
+    for (std::size_t at = 0; at < response.size(); at += response.size() / 4)
+        slowly.writes.push_back(response.substr(at, response.size() / 4));
+    Server server({
+        {"/large", Whole("200 OK", large, "Content-Type: application/xml\r\n")},
+        {"/pieces", inPieces},
+        {"/steady", slowly},
+        {"/empty", Whole("200 OK", "")},
+    });
+
+    const struct {
+        const char* path;
+        std::size_t piece;
+        const std::string& body;
+    } cases[] = {
+        {"/large", 64 * 1024, large},  {"/large", 1 << 20, large}, {"/large", 3, large},
+        {"/pieces", 64 * 1024, small}, {"/pieces", 5, small},      {"/steady", 64, steady},
+        {"/empty", 16, empty},
+    };
+    for (const auto& [path, piece, body] : cases) {
+        const std::string got = read(server.url(path), piece);
+        EXPECT_EQ(got.size(), body.size()) << path << " in pieces of " << piece;
+        EXPECT_TRUE(got == body) << path << " in pieces of " << piece;
+    }
+    EXPECT_EQ(Transcode(open(server.url("/large"))->getContentType()), "application/xml");
+}
+
+// A port of the loopback on which nothing listens.
+std::uint16_t ClosedPort()
+{
+    const int unused = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    auto* named = reinterpret_cast<sockaddr*>(&address);
+    const bool isBound = bind(unused, named, length) == 0 && getsockname(unused, named, &length) == 0;
+    close(unused);
+    return isBound ? ntohs(address.sin_port) : 0;
+}
+
+TEST_F(Network, FailuresSayWhyWithoutWaitingLongerThanThePatience)
+{
+    const std::string body = Bytes(100);
+    const std::string head = Head("200 OK", body.size());
+    const struct {
+        const char* name;
+        std::optional<Answer> answer; // none: nothing listens
+        XMLExcepts::Codes code;
+        std::string why;
+        bool waits; // for the patience
+    } cases[] = {
+        {"status", Whole("404 Not Found", "absent"), XMLExcepts::NetAcc_ReadSocket,
+         "the server answered with HTTP status 404", false},
+        {"server error", Whole("503 Service Unavailable", ""), XMLExcepts::NetAcc_ReadSocket,
+         "the server answered with HTTP status 503", false},
+        {"silence", Answer{{}, true}, XMLExcepts::NetAcc_ReadSocket, "nothing arrived for 1000 ms", true},
+        {"headers alone", Answer{{head}, true}, XMLExcepts::NetAcc_ReadSocket, "nothing arrived for 1000 ms",
+         true},
+        {"half a body", Answer{{head, body.substr(0, 50)}, true}, XMLExcepts::NetAcc_ReadSocket,
+         "nothing arrived for 1000 ms", true},
+        {"cut short", Answer{{head, body.substr(0, 50)}}, XMLExcepts::NetAcc_ReadSocket,
+         "transfer closed with 50 bytes remaining to read", false},
+        {"redirect loop", Redirect("/case"), XMLExcepts::NetAcc_ReadSocket, "more than 5 redirects", false},
+        {"refused connection", std::nullopt, XMLExcepts::NetAcc_ConnSocket,
+         "cannot connect: Connection refused", false},
+    };
+    for (const auto& [name, answer, code, why, waits] : cases) {
+        Server server(answer ? std::map<std::string, Answer>{{"/case", *answer}}
+                             : std::map<std::string, Answer>{});
+        const std::string url =
+            answer ? server.url("/case") : "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/case";
+
+        const auto start = Clock::now();
+        try {
+            read(url);
+            ADD_FAILURE() << name << " was read";
+        } catch (const NetAccessorException& exception) {
+            EXPECT_EQ(exception.getCode(), code) << name;
+            EXPECT_PRED2(Contains, Transcode(exception.getMessage()), "'" + url + ": " + why + "'") << name;
+        }
+        const auto took = Clock::now() - start;
+        EXPECT_GE(took, waits ? kPatience : 0ms) << name;
+        EXPECT_LT(took, waits ? kPatience + 2s : kPatience) << name;
+    }
+}
+
+// Each hop is judged by its resolved URL before it is asked for. The body is heard of as the URL that Xerces
+// asked for.
+TEST_F(Network, RulesJudgeEveryHop)
+{
+    const struct {
+        const char* refused;
+        std::vector<std::string> judged; // "{}" stands for the server
+        std::vector<std::string> asked;
+        const char* outcome; // the body, or the exception's message
+        std::uint64_t heard; // bytes of the body
+    } cases[] = {
+        {"", {"{}/hop", "{}/next"}, {"/hop", "/next"}, "<a/>", 4},
+        {"/next",
+         {"{}/hop", "{}/next"},
+         {"/hop"},
+         "unable to connect socket for URL '{}/hop: redirected to {}/next: refused: lies elsewhere'",
+         0},
+        {"/hop", {"{}/hop"}, {}, "unable to connect socket for URL '{}/hop: refused: lies elsewhere'", 0},
+    };
+    for (const auto& [refused, judged, asked, outcome, heard] : cases) {
+        Server server({{"/hop", Redirect("next")}, {"/next", Whole("200 OK", "<a/>")}});
+        const auto atServer = [&](std::string text) {
+            for (std::size_t at; (at = text.find("{}")) != std::string::npos;)
+                text.replace(at, 2, server.url(""));
+            return text;
+        };
+        Rules rules;
+        rules.refused = refused;
+        const FetchRulesScope scope(rules);
+        std::string got;
+        try {
+            got = read(server.url("/hop"), 16, rules);
+        } catch (const NetAccessorException& exception) {
+            got = Transcode(exception.getMessage());
+        }
+        EXPECT_EQ(got, atServer(outcome)) << refused;
+        std::vector<std::string> expected;
+        std::ranges::transform(judged, std::back_inserter(expected), atServer);
+        EXPECT_EQ(rules.judged, expected) << refused;
+        EXPECT_EQ(server.paths(), asked) << refused;
+        EXPECT_EQ(rules.notes.empty() ? 0 : rules.notes.back().second, heard) << refused;
+        for (const auto& [url, end] : rules.notes) {
+            EXPECT_EQ(url, server.url("/hop"));
+        }
+    }
+}
+
+TEST_F(Network, RulesThatThrowStopTheRead)
+{
+    const std::string body = Bytes(1 << 20);
+    Server server({{"/large", Whole("200 OK", body)}});
+    Rules rules;
+    rules.limit = 100'000;
+    const FetchRulesScope scope(rules);
+    const std::unique_ptr<BinInputStream> stream = open(server.url("/large"));
+    XMLByte buffer[1024];
+    std::uint64_t read = 0;
+    const auto readAll = [&] {
+        while (const XMLSize_t size = stream->readBytes(buffer, sizeof buffer))
+            read += size;
+    };
+    EXPECT_THROW(readAll(), Rules::Stop);
+    EXPECT_LE(read, rules.limit);
+    EXPECT_LE(rules.notes.back().second, rules.limit + sizeof buffer + kOneWrite);
+}
+
+TEST_F(Network, PostAndPutSendTheirHeadersAndPayload)
+{
+    for (const auto method : {XMLNetHTTPInfo::POST, XMLNetHTTPInfo::PUT}) {
+        Server server({{"/form", Whole("200 OK", "<a/>")}});
+        const std::string headers = "X-One: 1\r\nX-Two: 2\r\n";
+        const std::string payload("k=v\0w", 5);
+        XMLNetHTTPInfo info;
+        info.fHTTPMethod = method;
+        info.fHeaders = headers.data();
+        info.fHeadersLen = headers.size();
+        info.fPayload = payload.data();
+        info.fPayloadLen = payload.size();
+        const std::unique_ptr<BinInputStream> stream(
+            m_accessor.makeNew(XMLURL(server.url("/form").c_str()), &info));
+        XMLByte buffer[16];
+        EXPECT_EQ(stream->readBytes(buffer, sizeof buffer), 4);
+
+        const std::vector<std::string> requests = server.requests();
+        ASSERT_EQ(requests.size(), 1);
+        const std::string& request = requests.front();
+        EXPECT_TRUE(request.starts_with(method == XMLNetHTTPInfo::POST ? "POST /form " : "PUT /form "))
+            << request;
+        EXPECT_PRED2(Contains, request, "\r\nX-One: 1\r\nX-Two: 2\r\n");
+        EXPECT_PRED2(Contains, request, "\r\nContent-Length: 5\r\n");
+        EXPECT_TRUE(request.ends_with(payload)) << request;
+    }
+}
+
+TEST_F(Network, ScopesNest)
+{
+    Server server({{"/a", Whole("200 OK", "a")}});
+    Rules outer, inner;
+    {
+        const FetchRulesScope outerScope(outer);
+        {
+            const FetchRulesScope innerScope(inner);
+            open(server.url("/a"));
+        }
+        open(server.url("/a"));
+    }
+    open(server.url("/a"));
+    EXPECT_EQ(inner.judged.size(), 1);
+    EXPECT_EQ(outer.judged.size(), 1);
+}
+
+// Xerces opens every URL through the accessor of the process.
+TEST_F(Network, XercesFetchesThroughTheInstalledAccessor)
+{
+    InstallNetAccessor();
+    XMLNetAccessor* installed = XMLPlatformUtils::fgNetAccessor;
+    InstallNetAccessor();
+    EXPECT_EQ(XMLPlatformUtils::fgNetAccessor, installed);
+    EXPECT_EQ(std::u16string_view(installed->getId()), m_accessor.getId());
+
+    const std::string body = Bytes(1 << 20);
+    Server server({{"/large", Whole("200 OK", body)}});
+    const std::unique_ptr<BinInputStream> stream(XMLURL(server.url("/large").c_str()).makeNewStream());
+    std::string got(body.size() + 1, '\0');
+    std::size_t size = 0;
+    while (const XMLSize_t more =
+               stream->readBytes(reinterpret_cast<XMLByte*>(got.data() + size), got.size() - size))
+        size += more;
+    got.resize(size);
+    EXPECT_TRUE(got == body) << size << " bytes";
+}
+
+} // namespace
