@@ -90,32 +90,26 @@ private:
 
 } // namespace
 
-// A resource as far as it has been read, in the watched memory, and what it is read from.
-struct Resources::Held {
-    std::string identity;
-    Descriptor file; // for a local file
-    std::unique_ptr<BinInputStream> stream;
-    std::vector<XMLByte, ManagedAllocator<XMLByte>> bytes{ManagedAllocator<XMLByte>(WatchedMemory())};
-    bool hasEnded = false;
-
-    // Copies what lies at `position`, reading more if need be.
-    XMLSize_t readAt(XMLSize_t position, XMLByte* toFill, XMLSize_t maxToRead)
-    {
-        while (position >= bytes.size() && !hasEnded) {
-            constexpr std::size_t kChunk = std::size_t{64} * 1024;
-            const std::size_t size = bytes.size();
-            bytes.resize(size + kChunk);
-            const XMLSize_t got = stream->readBytes(bytes.data() + size, kChunk);
-            bytes.resize(size + got);
-            hasEnded = got == 0;
-            NoteInput(identity, bytes.size());
+// What is read to its end is closed.
+XMLSize_t Resources::Held::readAt(XMLSize_t position, XMLByte* toFill, XMLSize_t maxToRead)
+{
+    while (position >= bytes.size() && !hasEnded) {
+        constexpr std::size_t kChunk = std::size_t{64} * 1024;
+        const std::size_t size = bytes.size();
+        bytes.resize(size + kChunk);
+        const XMLSize_t got = stream->readBytes(bytes.data() + size, kChunk);
+        bytes.resize(size + got);
+        NoteInput(identity, bytes.size());
+        if (got == 0) {
+            hasEnded = true;
+            stream = nullptr;
+            file = Descriptor();
         }
-        const XMLSize_t size =
-            std::min<XMLSize_t>(maxToRead, bytes.size() - std::min(position, bytes.size()));
-        std::memcpy(toFill, bytes.data() + position, size);
-        return size;
     }
-};
+    const XMLSize_t size = std::min<XMLSize_t>(maxToRead, bytes.size() - std::min(position, bytes.size()));
+    std::memcpy(toFill, bytes.data() + position, size);
+    return size;
+}
 
 namespace {
 
@@ -127,8 +121,14 @@ public:
     }
 
     XMLFilePos curPos() const override { return m_position; }
-    const XMLCh* getContentType() const override { return m_held.stream->getContentType(); }
-    const XMLCh* getEncoding() const override { return m_held.stream->getEncoding(); }
+    const XMLCh* getContentType() const override
+    {
+        return m_held.stream ? m_held.stream->getContentType() : nullptr;
+    }
+    const XMLCh* getEncoding() const override
+    {
+        return m_held.stream ? m_held.stream->getEncoding() : nullptr;
+    }
 
     XMLSize_t readBytes(XMLByte* toFill, XMLSize_t maxToRead) override
     {
@@ -193,22 +193,26 @@ std::unique_ptr<InputSource> Resources::documentSource(std::unique_ptr<InputSour
 Resources::Resource Resources::open(Text baseURI, Text systemId)
 {
     const std::unique_ptr<InputSource> named = SourceFor(baseURI, systemId);
-    const std::u16string name = named->getSystemId();
-    auto at = m_byName.find(name);
-    if (at == m_byName.end())
-        at = m_byName.emplace(name, judge(*named)).first;
-    const auto& [objection, held] = at->second;
+    const auto [objection, held] = hold(*named);
     if (objection)
         return {objection, nullptr};
-    return {nullptr, std::make_unique<HeldSource>(name.c_str(), held)};
+    return {nullptr, std::make_unique<HeldSource>(named->getSystemId(), held)};
+}
+
+Resources::Opened Resources::hold(Text path)
+{
+    return hold(*SourceFor(nullptr, path));
 }
 
 // A file is read through the descriptor that was judged; a URL is fetched as Xerces would.
-Resources::Judged Resources::judge(const InputSource& named)
+Resources::Opened Resources::hold(const InputSource& named)
 {
+    const std::u16string name = named.getSystemId();
+    if (const auto at = m_byName.find(name); at != m_byName.end())
+        return at->second;
     const Location location(named);
     if (const char* objection = location.objectionFrom(m_document))
-        return {objection, nullptr};
+        return m_byName[name] = {objection, nullptr};
     std::unique_ptr<Held>& held = m_byIdentity[location.identity()];
     if (!held) {
         held = std::make_unique<Held>();
@@ -223,5 +227,5 @@ Resources::Judged Resources::judge(const InputSource& named)
         if (!held->stream)
             held = nullptr;
     }
-    return {nullptr, held.get()};
+    return m_byName[name] = {nullptr, held.get()};
 }

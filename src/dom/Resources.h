@@ -7,8 +7,12 @@
 #pragma once
 
 #include "Location.h"
+#include "Memory.h"
+
+#include <xercesc/util/BinInputStream.hpp>
 
 #include <map>
+#include <vector>
 
 // A source whose streams tell the budget on their thread of each byte that they read of the resource: a local
 // file's device and inode, a URL, or nothing for a text. The name must outlive the streams.
@@ -46,18 +50,30 @@ public:
     // then, and read as far as any reader asks. A name that gives what another gave shares its bytes.
     Resource open(Text baseURI, Text systemId);
 
-    struct Held;
+    // A resource as far as it has been read, in the watched memory, and what it is read from until its end.
+    struct Held {
+        std::string identity;
+        Descriptor file; // for a local file
+        std::unique_ptr<BinInputStream> stream;
+        std::vector<XMLByte, ManagedAllocator<XMLByte>> bytes{ManagedAllocator<XMLByte>(WatchedMemory())};
+        bool hasEnded = false;
 
-private:
-    struct Judged {
+        // Copies what lies at `position`, reading more if need be.
+        XMLSize_t readAt(XMLSize_t position, XMLByte* toFill, XMLSize_t maxToRead);
+    };
+
+    // The same, for a file that Xerces opens by its full path.
+    struct Opened {
         const char* objection;
         Held* held; // null for what could not be opened
     };
+    Opened hold(Text path);
 
-    Judged judge(const InputSource& named);
+private:
+    Opened hold(const InputSource& named);
 
     Location m_document;
     Descriptor m_documentFile;
-    std::map<std::u16string, Judged> m_byName;
+    std::map<std::u16string, Opened> m_byName;
     std::map<std::string, std::unique_ptr<Held>> m_byIdentity;
 };

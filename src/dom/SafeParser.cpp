@@ -1,5 +1,6 @@
 #include "SafeParser.h"
 
+#include "Files.h"
 #include "InternalSubset.h"
 #include "Memory.h"
 #include "Network.h"
@@ -67,8 +68,8 @@ void CopyFeatures(const DOMConfiguration& from, DOMConfiguration& to)
     }
 }
 
-// What the URLs that Xerces fetches in a parse may reach, redirects included, and how their bytes count. A text
-// may fetch none, and a document only what its resources may open; XML that is trusted, anything.
+// What the URLs that Xerces fetches in a parse may reach, redirects included, and how their bytes count. A
+// text may fetch none, and a document only what its resources may open; XML that is trusted, anything.
 class FetchedByParse final : public FetchRules {
 public:
     FetchedByParse(ParseBudget& budget, bool isTrusted)
@@ -78,6 +79,7 @@ public:
     }
 
     void setResources(const Resources& resources) { m_resources = &resources; }
+    bool isTrusted() const { return m_isTrusted; }
 
     const char* objectionTo(const XMLURL& url) const override
     {
@@ -110,6 +112,7 @@ void InitializeXerces()
     const std::scoped_lock lock(mutex);
     XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, nullptr, WatchedMemory());
     InstallNetAccessor();
+    InstallFileManager();
 }
 
 class SafeParser::Hooked final : public DOMLSParserImpl, private DOMErrorHandler, private XMLEntityResolver {
@@ -189,7 +192,7 @@ SafeParser::Outcome SafeParser::guarded(const auto& parse)
     budget.setParser(*m_parser);
     // The fetches that Xerces leaves open end before the budget frees what they were in.
     FetchedByParse fetched(budget, isTrusted);
-    const FetchRulesScope scope(fetched);
+    const FetchRulesScope fetching(fetched);
     Outcome outcome;
     std::exception_ptr thrown;
     try {
@@ -228,7 +231,10 @@ SafeParser::Outcome SafeParser::read(Resources* resources, const DOMLSInput& inp
 
 SafeParser::Outcome SafeParser::readText(std::string_view utf8)
 {
-    return guarded([&](FetchedByParse&) {
+    return guarded([&](FetchedByParse& fetched) {
+        std::optional<FileScope> opening;
+        if (!fetched.isTrusted())
+            opening.emplace(nullptr);
         auto text = std::make_unique<MemBufInputSource>(reinterpret_cast<const XMLByte*>(utf8.data()),
                                                         utf8.size(), "xmlDoc");
         text->setCopyBufToStream(false);
@@ -251,6 +257,9 @@ SafeParser::Outcome SafeParser::readURI(std::string_view uri)
         std::unique_ptr<InputSource> named = SourceFor(nullptr, text.str());
         Resources resources{Location(*named)};
         fetched.setResources(resources);
+        std::optional<FileScope> opening;
+        if (!fetched.isTrusted())
+            opening.emplace(&resources);
         const std::unique_ptr<InputSource> source = resources.documentSource(std::move(named));
         const Wrapper4InputSource input(source.get(), false);
         return read(&resources, input);

@@ -231,30 +231,37 @@ TEST_F(Locations, ReadWhatWasJudged)
 }
 
 // What a parse opens of each file, as the kernel tells: each once, also a schema or an included document,
-// which a trial parse reads before Xerces does, and an entity that is read many times, under two names.
+// which a trial parse reads before Xerces does, the DTD of an included document, which Xerces opens by name,
+// and an entity that is read many times, under two names.
 TEST_F(Locations, OpenEachFileOnce)
 {
     std::ofstream(m_folder / "docs/text.txt") << "text";
     fs::create_symlink("text.txt", m_folder / "docs/text.link");
     std::ofstream(m_folder / "docs/swapped") << Schema("text");
     std::ofstream(m_folder / "docs/included.xml") << "<!DOCTYPE b [<!ENTITY e 'text'>]><b>&e;</b>";
+    std::ofstream(m_folder / "docs/with-dtd.xml") << "<!DOCTYPE b SYSTEM 'beside.dtd'><b/>";
     struct Case {
         const char* document;
-        const char* file;
+        std::vector<std::string> files; // besides the document
         std::vector<const XMLCh*> features;
     };
     const Case cases[] = {
         {"<!DOCTYPE a [<!ENTITY e SYSTEM 'text.txt'><!ENTITY f SYSTEM 'text.link'>]><a>&e;&f;&e;&f;</a>",
-         "text.txt",
+         {"text.txt"},
          {}},
-        {"<!DOCTYPE a SYSTEM 'beside.dtd'><a>&e;</a>", "beside.dtd", {}},
-        {kWithSchema, "swapped", kSchema},
-        {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='included.xml'/></a>", "included.xml",
+        {"<!DOCTYPE a SYSTEM 'beside.dtd'><a>&e;</a>", {"beside.dtd"}, {}},
+        {kWithSchema, {"swapped"}, kSchema},
+        {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='included.xml'/></a>",
+         {"included.xml"},
          kInclude},
-        {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='text.txt' parse='text'/></a>", "text.txt",
+        {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='with-dtd.xml'/></a>",
+         {"with-dtd.xml", "beside.dtd"},
+         kInclude},
+        {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='text.txt' parse='text'/></a>",
+         {"text.txt"},
          kInclude},
     };
-    for (const auto& [text, file, features] : cases) {
+    for (const auto& [text, files, features] : cases) {
         SCOPED_TRACE(text);
         const std::unique_ptr<SafeParser> parser = parserWith(features);
         std::ofstream(m_folder / "docs/doc.xml") << text;
@@ -274,7 +281,10 @@ TEST_F(Locations, OpenEachFileOnce)
                 at += sizeof(inotify_event) + event->len;
             }
         }
-        EXPECT_EQ(opens, (std::map<std::string, int>{{"doc.xml", 1}, {file, 1}}));
+        std::map<std::string, int> once{{"doc.xml", 1}};
+        for (const std::string& file : files)
+            once[file] = 1;
+        EXPECT_EQ(opens, once);
     }
 }
 

@@ -15,4 +15,6 @@ check([
     }, [200000, true]],
     [() => rootOf('absent.xml'), failedParseURI],
     [() => rootOf('absent-dtd.xml'), failedParseURI],
+    [() => rootOf('moved.xml').childNodes.length, 100000],
+    [() => rootOf('away-dtd.xml'), failedParseURI],
 ]);

@@ -17,17 +17,32 @@ DOCUMENTS = {
     '/docs/large.dtd': '<!ENTITY e SYSTEM "large.txt"><!-- ' + 'd' * 200_000 + ' -->',
     '/docs/large.txt': LONG_TEXT,
     '/docs/absent-dtd.xml': '<!DOCTYPE r SYSTEM "absent.dtd"><r/>',
+    '/docs/away-dtd.xml': '<!DOCTYPE r SYSTEM "away.dtd"><r/>',
+    '/outside.dtd': '<!ENTITY e "outside">',
+}
+
+# Each hop of a redirect is judged as the URL that it leads to.
+REDIRECTS = {
+    '/docs/moved.xml': '/docs/sub/../large.xml',
+    '/docs/away.dtd': '../outside.dtd',
 }
 
 # What the trace must say of each document that is not there, after "xerces message: ".
 REASONS = [
     "unable to read from socket for URL '{server}/docs/absent.xml: the server answered with HTTP status 404'",
     "unable to read from socket for URL '{server}/docs/absent.dtd: the server answered with HTTP status 404'",
+    "{server}/docs/away.dtd: redirected to {server}/outside.dtd: refused: lies outside the document's folder",
 ]
 
 
 class Documents(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
+        if self.path in REDIRECTS:
+            self.send_response(302)
+            self.send_header('Location', REDIRECTS[self.path])
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+            return
         body = DOCUMENTS.get(self.path)
         self.send_response(200 if body is not None else 404)
         data = (body if body is not None else 'absent').encode()
