@@ -42,6 +42,8 @@ JSBool Parse(const Call& call, const Labels& labels, const char* refusalFormat,
         return JS_TRUE;
     int length = 0;
     const char* bytes = JS_GetStringBytes1(JSVAL_TO_STRING(call.argv[0]), &length);
+    if (length < 0)
+        return ReportXMLException(call, kParser.objectLabel, labels, "the text is more than 2 GB of UTF-8");
     if (!bytes)
         return JS_FALSE;
 

@@ -4,6 +4,7 @@
 #include "engine/Host.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace {
@@ -60,9 +61,10 @@ char* JS_GetStringBytes1(JSString* str, int* length)
     // Taking the new text's memory gives back that of the last one.
     static thread_local std::string bytes;
     bytes = std::move(made);
+    const bool fits = bytes.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max());
     if (length)
-        *length = static_cast<int>(bytes.size());
-    return bytes.data();
+        *length = fits ? static_cast<int>(bytes.size()) : -1;
+    return fits ? bytes.data() : nullptr;
 }
 
 namespace nJs {

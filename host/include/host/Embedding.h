@@ -8,7 +8,7 @@
 
 // A script string as UTF-8, made from its characters, with U+FFFD for each lone surrogate. It may hold NULs:
 // `length`, if not null, gets its length in bytes. The bytes live until the next call on the same thread.
-// Null on failure.
+// Null on failure; and with a length of -1 if the bytes would be more than an int can count.
 char* JS_GetStringBytes1(JSString* str, int* length);
 
 namespace nJs {
