@@ -71,3 +71,20 @@ check([
     [() => [parser.release(), parser.getFeature(), parser.parse('<a/>')], [undefined, undefined, undefined]],
     [() => parser.parse(), missing('parse', 1)],
 ]);
+
+// A refused parse throws its parser away, and the new one has the same features: those set, and those that
+// they set in turn.
+const features = ['validate', 'validate-if-schema', 'comments', 'namespaces', 'entities', 'element-content-whitespace',
+    'http://apache.org/xml/features/validation/schema', 'http://apache.org/xml/features/validation/cache-grammarFromParse',
+    'http://apache.org/xml/features/validation/use-cachedGrammarInParse', 'DoXI'];
+const changed = parserWith({'validate-if-schema': true, comments: false, namespaces: false,
+    'http://apache.org/xml/features/validation/cache-grammarFromParse': true,
+    'http://apache.org/xml/features/validation/use-cachedGrammarInParse': false});
+const before = features.map(name => changed.getFeature(name));
+check([
+    [() => changed.parse(`<!DOCTYPE a [<!ENTITY l "${'<a/>'.repeat(100000)}">]><a>${'&l;'.repeat(1000)}</a>`),
+     failedParse],
+    [() => features.map(name => changed.getFeature(name)), before],
+    [() => before.filter(Boolean).length, 5],
+    [() => changed.parse('<a><!--c--></a>').documentElement.xml, '<a/>'],
+]);
