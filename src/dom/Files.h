@@ -10,10 +10,11 @@
 class Resources;
 
 // Sets what the parse on this thread may open while it lives: the files that `resources` may open, or none
-// if it is null.
+// while it is null.
 class FileScope {
 public:
     explicit FileScope(Resources* resources);
+    void setResources(Resources& resources) { m_resources = &resources; }
     ~FileScope();
     FileScope(const FileScope&) = delete;
     FileScope& operator=(const FileScope&) = delete;

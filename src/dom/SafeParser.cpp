@@ -68,18 +68,25 @@ void CopyFeatures(const DOMConfiguration& from, DOMConfiguration& to)
     }
 }
 
-// What the URLs that Xerces fetches in a parse may reach, redirects included, and how their bytes count. A
-// text may fetch none, and a document only what its resources may open; XML that is trusted, anything.
-class FetchedByParse final : public FetchRules {
+// What a parse lets Xerces open by itself: each URL that it fetches, redirects included, and each file that
+// it opens by name. A text may open none, and a document only what its resources may open; XML that is
+// trusted, anything. The bytes of a URL count as they arrive.
+class Door final : public FetchRules {
 public:
-    FetchedByParse(ParseBudget& budget, bool isTrusted)
+    Door(ParseBudget& budget, bool isTrusted)
         : m_budget(budget)
         , m_isTrusted(isTrusted)
     {
+        if (!isTrusted)
+            m_files.emplace(nullptr);
     }
 
-    void setResources(const Resources& resources) { m_resources = &resources; }
-    bool isTrusted() const { return m_isTrusted; }
+    void setResources(Resources& resources)
+    {
+        m_resources = &resources;
+        if (m_files)
+            m_files->setResources(resources);
+    }
 
     const char* objectionTo(const XMLURL& url) const override
     {
@@ -101,6 +108,9 @@ private:
     ParseBudget& m_budget;
     const Resources* m_resources = nullptr;
     bool m_isTrusted;
+    std::optional<FileScope> m_files;
+    // The fetches that Xerces leaves open end with the door, before the budget frees what they were in.
+    const FetchRulesScope m_fetches{*this};
 };
 
 } // namespace
@@ -190,13 +200,11 @@ SafeParser::Outcome SafeParser::guarded(const auto& parse)
     ParseBudget budget;
     budget.setMemoryBounded(!isTrusted);
     budget.setParser(*m_parser);
-    // The fetches that Xerces leaves open end before the budget frees what they were in.
-    FetchedByParse fetched(budget, isTrusted);
-    const FetchRulesScope fetching(fetched);
+    Door door(budget, isTrusted);
     Outcome outcome;
     std::exception_ptr thrown;
     try {
-        outcome = parse(fetched);
+        outcome = parse(door);
     } catch (...) {
         thrown = std::current_exception();
     }
@@ -231,10 +239,7 @@ SafeParser::Outcome SafeParser::read(Resources* resources, const DOMLSInput& inp
 
 SafeParser::Outcome SafeParser::readText(std::string_view utf8)
 {
-    return guarded([&](FetchedByParse& fetched) {
-        std::optional<FileScope> opening;
-        if (!fetched.isTrusted())
-            opening.emplace(nullptr);
+    return guarded([&](Door&) {
         auto text = std::make_unique<MemBufInputSource>(reinterpret_cast<const XMLByte*>(utf8.data()),
                                                         utf8.size(), "xmlDoc");
         text->setCopyBufToStream(false);
@@ -249,17 +254,14 @@ SafeParser::Outcome SafeParser::readText(std::string_view utf8)
 
 SafeParser::Outcome SafeParser::readURI(std::string_view uri)
 {
-    return guarded([&](FetchedByParse& fetched) {
+    return guarded([&](Door& door) {
         // No file or URL has a NUL in its name, and Xerces would read the name only up to it.
         if (uri.find('\0') != std::string_view::npos)
             return Outcome{nullptr, "a name may hold no NUL"};
         const TranscodeFromStr text(reinterpret_cast<const XMLByte*>(uri.data()), uri.size(), "UTF-8");
         std::unique_ptr<InputSource> named = SourceFor(nullptr, text.str());
         Resources resources{Location(*named)};
-        fetched.setResources(resources);
-        std::optional<FileScope> opening;
-        if (!fetched.isTrusted())
-            opening.emplace(&resources);
+        door.setResources(resources);
         const std::unique_ptr<InputSource> source = resources.documentSource(std::move(named));
         const Wrapper4InputSource input(source.get(), false);
         return read(&resources, input);
