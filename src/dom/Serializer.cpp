@@ -247,11 +247,14 @@ private:
     }
 
     // A reference reads back as what its entity holds, in the namespaces where it stands. Xerces gives an
-    // entity nodes only where the document refers to it; without them only its text tells what it holds.
+    // entity nodes only where the document refers to it; without them only its text tells what it holds. An
+    // unparsed entity holds nothing that a reference could stand for: only a value names it.
     void contentReference(const DOMNode& reference)
     {
-        if (const DOMEntity* entity = EntityNamed(reference, View(reference.getNodeName()));
-            entity && !entity->getFirstChild() && !entity->getSystemId() && !entity->getPublicId()) {
+        const DOMEntity* entity = EntityNamed(reference, View(reference.getNodeName()));
+        if (entity && entity->getNotationName())
+            throw Unwritable();
+        if (entity && !entity->getFirstChild() && !entity->getSystemId() && !entity->getPublicId()) {
             const std::u16string_view text = View(ReplacementText(*entity));
             if (text.find_first_of(u"<&") != text.npos)
                 throw Unwritable();

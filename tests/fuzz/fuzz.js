@@ -859,6 +859,11 @@ const CASES = [
         doc.documentElement.appendChild(doc.createEntityReference('e'));
         return doc;
     }],
+    ['a reference to an unparsed entity', '<!DOCTYPE r [<!NOTATION n SYSTEM "n"><!ENTITY u SYSTEM "u" NDATA n>]><r/>',
+     doc => {
+        doc.documentElement.appendChild(doc.createEntityReference('u'));
+        return doc;
+    }],
 ];
 
 function runCases() {

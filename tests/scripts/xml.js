@@ -180,6 +180,12 @@ const referredInValue = (text, name, features) => {
     d.documentElement.setAttributeNode(k);
     return d;
 };
+const unparsed = '<!DOCTYPE a [<!NOTATION n SYSTEM "n"><!ENTITY u SYSTEM "u" NDATA n>]><a/>';
+const referredInContent = (text, name) => {
+    const d = parse(text);
+    d.documentElement.appendChild(d.createEntityReference(name));
+    return d;
+};
 check([
     () => { const d = parse('<a/>'); d.appendChild(d.createTextNode(' ')); return d; },
     () => { const d = parse('<!DOCTYPE a><a/>'); d.appendChild(d.removeChild(d.getDoctype())); return d; },
@@ -187,7 +193,10 @@ check([
     () => parse('<!DOCTYPE a [<!ENTITY t "text">]><a><b x="1"5"></b>&t;</a>', {...GO_ON, namespaces: false}),
     () => referredInValue('<!DOCTYPE a [<!ENTITY m "<b/>">]><a>&m;</a>', 'm').documentElement,
     () => referredInValue('<!DOCTYPE a [<!ENTITY m "<b/>">]><a/>', 'm'),
-    () => referredInValue('<!DOCTYPE a [<!NOTATION n SYSTEM "n"><!ENTITY u SYSTEM "u" NDATA n>]><a/>', 'u'),
+    () => referredInValue(unparsed, 'u'),
+    // An unparsed entity is named by an attribute's value, and no reference can stand for it.
+    () => referredInContent(unparsed, 'u'),
+    () => referredInContent(unparsed, 'u').documentElement,
 ].map(steps => [() => steps().xml, undefined, steps]));
 check([
     [() => readsBack(referredInValue('<!DOCTYPE a [<!ENTITY t "text">]><a>&t;</a>', 't')), 'the same'],
