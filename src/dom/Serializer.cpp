@@ -48,6 +48,25 @@ bool IsXercesCopy(const DOMAttr& attribute)
            && View(attribute.getPrefix()) != u"xml";
 }
 
+// The character that a reference of this name stands for, by its number or as a predefined entity, which no
+// document type declares otherwise; 0 for a reference to another entity.
+char32_t ReferredCharacter(std::u16string_view name)
+{
+    constexpr std::pair<std::u16string_view, char16_t> kPredefined[] = {
+        {u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {u"apos", u'\''}, {u"quot", u'"'}};
+    for (const auto& [entity, c] : kPredefined) {
+        if (name == entity)
+            return c;
+    }
+    if (!name.starts_with(u'#'))
+        return 0;
+    const bool isHex = name.size() > 1 && name[1] == u'x';
+    char32_t code = 0;
+    for (const char16_t digit : name.substr(isHex ? 2 : 1))
+        code = code * (isHex ? 16 : 10) + (digit <= u'9' ? digit - u'0' : (digit | 0x20) - u'a' + 10);
+    return code;
+}
+
 // A name as prefix and local part, split at its first colon.
 struct QualifiedName {
     std::u16string_view prefix;
@@ -388,16 +407,8 @@ private:
                 return false;
             const std::u16string_view name = text.substr(1, end - 1);
             text.remove_prefix(end + 1);
-            if (!name.starts_with(u'#')) {
-                if (!enter(EntityNamed(node, name)))
-                    return false;
-                continue;
-            }
-            const bool isHex = name.size() > 1 && name[1] == u'x';
-            char32_t code = 0;
-            for (const char16_t digit : name.substr(isHex ? 2 : 1))
-                code = code * (isHex ? 16 : 10) + (digit <= u'9' ? digit - u'0' : (digit | 0x20) - u'a' + 10);
-            if (!take(code))
+            const char32_t code = ReferredCharacter(name);
+            if (code == 0 ? !enter(EntityNamed(node, name)) : !take(code))
                 return false;
         }
         return expected.empty();

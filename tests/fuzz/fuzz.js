@@ -807,6 +807,21 @@ function step() {
     hold(result, traceable && chance(0.8) ? {self, args: filter} : undefined, parsedWith.get(self));
 }
 
+// Puts a reference to the entity of this name in a new attribute of the document's element, or at its end.
+function referredIn(place, name) {
+    return doc => {
+        const reference = doc.createEntityReference(name);
+        if (place === 'value') {
+            const attribute = doc.createAttribute('k');
+            attribute.appendChild(reference);
+            doc.documentElement.setAttributeNode(attribute);
+        } else {
+            doc.documentElement.appendChild(reference);
+        }
+        return doc;
+    };
+}
+
 // Trees whose `xml` did not read back as they are, each made by a call on the document that the text parses into
 // (by a parser with namespaces unless it says "without", which opens files in this folder), which gives the node
 // to check. Each failed on the writer of its time, and was caught by this comparison.
@@ -849,21 +864,12 @@ const CASES = [
         return doc;
     }],
     ['a value that refers to an external entity through another', '<!DOCTYPE r [<!ENTITY ext SYSTEM "ext.txt">'
-     + '<!ENTITY e "a&ext;b">]><r>&e;</r>', doc => {
-        const attribute = doc.createAttribute('k');
-        attribute.appendChild(doc.createEntityReference('e'));
-        doc.documentElement.setAttributeNode(attribute);
-        return doc;
-    }],
-    ['a reference to an entity that was never used', '<!DOCTYPE r [<!ENTITY e "<b>">]><r/>', doc => {
-        doc.documentElement.appendChild(doc.createEntityReference('e'));
-        return doc;
-    }],
+     + '<!ENTITY e "a&ext;b">]><r>&e;</r>', referredIn('value', 'e')],
+    ['a value that refers to predefined entities through another', '<!DOCTYPE r [<!ENTITY p "x&lt;&amp;&quot;y">]>'
+     + '<r>&p;</r>', referredIn('value', 'p')],
+    ['a reference to an entity that was never used', '<!DOCTYPE r [<!ENTITY e "<b>">]><r/>', referredIn('content', 'e')],
     ['a reference to an unparsed entity', '<!DOCTYPE r [<!NOTATION n SYSTEM "n"><!ENTITY u SYSTEM "u" NDATA n>]><r/>',
-     doc => {
-        doc.documentElement.appendChild(doc.createEntityReference('u'));
-        return doc;
-    }],
+     referredIn('content', 'u')],
 ];
 
 function runCases() {

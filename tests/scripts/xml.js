@@ -234,6 +234,9 @@ check([
     [() => referredInValue('<!DOCTYPE a [<!ENTITY t "x&#10;y">]><a>&t;</a>', 't').xml, undefined],
     [() => readsBack(referredInValue('<!DOCTYPE a [<!ENTITY t "x&#38;#10;y"><!ENTITY u "&#38;#60;&t;">]><a>&u;</a>', 'u')),
      'the same'],
+    // A predefined entity is no entity of the document type.
+    [() => readsBack(referredInValue('<!DOCTYPE a [<!ENTITY p "x&lt;&gt;&amp;&apos;&quot;y">]><a>&p;</a>', 'p')),
+     'the same'],
     [() => edited('<!DOCTYPE a [<!ENTITY e "<b>"><!ENTITY f "&lt;b>">]><a/>',
         (a, d) => a.appendChild(d.createEntityReference('e'))).xml, undefined],
 ]);
