@@ -160,17 +160,10 @@ void InternalSubset::entityDecl(const DTDEntityDecl& entity, bool isParameter, b
     }
     if (!m_isReading)
         return;
-    m_text.append(isParameter ? u"<!ENTITY % " : u"<!ENTITY ").append(View(entity.getName()));
-    // Xerces keeps an empty system literal as none.
-    const Text systemId = entity.getSystemId();
-    AppendExternalId(m_text, entity.getPublicId(), systemId || !entity.isExternal() ? systemId : u"");
-    if (Text notation = entity.getNotationName())
-        m_text.append(u" NDATA ").append(notation);
-    if (Text value = entity.getValue()) {
-        m_text.append(1, u' ');
-        appendQuoted({value, entity.getValueLen()}, Place::EntityValue);
-    }
-    m_text.append(1, u'>');
+    AppendDeclaration(m_text,
+                      {View(entity.getName()), isParameter, entity.getPublicId(), entity.getSystemId(),
+                       entity.getNotationName(), entity.getValue()},
+                      m_isXml11);
 }
 
 void InternalSubset::notationDecl(const XMLNotationDecl& notation, bool isIgnored)

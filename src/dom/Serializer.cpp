@@ -705,7 +705,17 @@ std::optional<std::u16string> Serialize(const DOMNode* node)
 {
     std::u16string text;
     const DOMNode::NodeType type = node->getNodeType();
-    if (type == DOMNode::ATTRIBUTE_NODE || type == DOMNode::ENTITY_NODE || type == DOMNode::NOTATION_NODE) {
+    // An entity's text is its declaration, in XML 1.0 as that of any node but a document.
+    if (type == DOMNode::ENTITY_NODE) {
+        const auto& entity = *static_cast<const DOMEntity*>(node);
+        if (!AppendDeclaration(text,
+                               {View(entity.getNodeName()), false, entity.getPublicId(), entity.getSystemId(),
+                                entity.getNotationName(), ReplacementText(entity)},
+                               false))
+            return std::nullopt;
+        return text;
+    }
+    if (type == DOMNode::ATTRIBUTE_NODE || type == DOMNode::NOTATION_NODE) {
         if (!WriteWithXerces(text, node))
             return std::nullopt;
         return text;

@@ -171,6 +171,17 @@ check([
         'the same', id]),
 ]);
 
+// An entity's own xml is its declaration, as the internal subset writes it; in XML 1.0, as the text of any node
+// but a document.
+const entityOf = (subset, name, version = '1.0') => parse(`<?xml version="${version}"?><!DOCTYPE a [<!NOTATION n `
+    + `SYSTEM "n">${subset}]><a/>`, NO_DTD).getDoctype().getEntities().getNamedItem(name);
+check([
+    ...['<!ENTITY x SYSTEM "x.ent">', '<!ENTITY u SYSTEM "u.bin" NDATA n>', '<!ENTITY p PUBLIC "-//p" "p.ent">',
+        '<!ENTITY e SYSTEM "">', `<!ENTITY q SYSTEM 'q"s'>`, '<!ENTITY i "a &amp; &#x25;">']
+        .map(declaration => [() => entityOf(declaration, declaration.split(' ')[1]).xml, declaration, declaration]),
+    [() => entityOf('<!ENTITY c "&#x1;">', 'c', '1.1').xml, undefined],
+]);
+
 // Nor can a document hold text outside its element or declare its type after it. A reference in a value must
 // be to an entity of text alone inside the document, which the document has read.
 const referredInValue = (text, name, features) => {
