@@ -3,6 +3,7 @@
 #include "Memory.h"
 #include "XercesInternals.h"
 
+#include <xercesc/dom/DOMMemoryManager.hpp>
 #include <xercesc/util/XMLChar.hpp>
 #include <xercesc/validators/DTD/DTDAttDef.hpp>
 #include <xercesc/validators/DTD/DTDElementDecl.hpp>
@@ -13,12 +14,22 @@
 namespace {
 
 constexpr XMLCh kReplacementText[] = u"xmlparser-replacement-text";
+constexpr XMLCh kDefaults[] = u"xmlparser-defaults";
 
 } // namespace
 
 Text ReplacementText(const DOMEntity& entity)
 {
     return static_cast<Text>(entity.getUserData(kReplacementText));
+}
+
+std::span<const DeclaredDefault> DeclaredDefaults(const DOMDocument& document, Text elementName)
+{
+    const DOMDocumentType* doctype = document.getDoctype();
+    const DOMNode* declared = doctype ? Internals::DeclaredElement(*doctype, elementName) : nullptr;
+    const void* defaults = declared ? declared->getUserData(kDefaults) : nullptr;
+    return defaults ? *static_cast<const std::span<const DeclaredDefault>*>(defaults)
+                    : std::span<const DeclaredDefault>();
 }
 
 InternalSubset::InternalSubset(AbstractDOMParser& parser)
@@ -135,6 +146,7 @@ void InternalSubset::attDef(const DTDElementDecl& element, const DTDAttDef& attr
 void InternalSubset::endAttList(const DTDElementDecl& element)
 {
     m_next.endAttList(element);
+    keepDefaults(element);
     if (!m_isReading)
         return;
     // A list that declares no attribute is left out.
@@ -142,6 +154,32 @@ void InternalSubset::endAttList(const DTDElementDecl& element)
         m_text.append(1, u'>');
     else
         m_text.resize(m_attListStart);
+}
+
+// Keeps the element's defaults beside the record of them that the parser has just made, in the document's
+// memory, which they do not outlive.
+void InternalSubset::keepDefaults(const DTDElementDecl& element)
+{
+    DOMDocument& document = *m_parser.getDocument();
+    const DOMDocumentType* doctype = document.getDoctype();
+    DOMNode* declared = doctype ? Internals::DeclaredElement(*doctype, element.getFullName()) : nullptr;
+    if (!declared)
+        return;
+    auto& memory = *static_cast<DOMMemoryManager*>(
+        document.getFeature(XMLUni::fgXercescInterfaceDOMMemoryManager, nullptr));
+    const XMLAttDefList& definitions = element.getAttDefList();
+    auto* defaults = static_cast<DeclaredDefault*>(
+        memory.allocate(definitions.getAttDefCount() * sizeof(DeclaredDefault)));
+    std::size_t count = 0;
+    for (XMLSize_t i = 0; i < definitions.getAttDefCount(); ++i) {
+        const XMLAttDef& definition = definitions.getAttDef(i);
+        if (Text value = definition.getValue())
+            defaults[count++] = {Internals::DocumentString(document, View(definition.getFullName())),
+                                 Internals::DocumentString(document, View(value))};
+    }
+    using Defaults = std::span<const DeclaredDefault>;
+    declared->setUserData(kDefaults, new (memory.allocate(sizeof(Defaults))) Defaults(defaults, count),
+                          nullptr);
 }
 
 void InternalSubset::entityDecl(const DTDEntityDecl& entity, bool isParameter, bool isIgnored)

@@ -21,6 +21,8 @@ constexpr XMLCh kWithNamespaces[] = u"xmlparser-with-namespaces";
 // As deep as the parser lets entities nest.
 constexpr std::size_t kMaxNesting = 256;
 
+using Defaults = std::span<const DeclaredDefault>;
+
 // Thrown where a node holds what XML cannot express.
 struct Unwritable {};
 
@@ -33,13 +35,6 @@ Name NameOf(const DOMNode& node)
 {
     return {View(node.getNodeName()), View(node.getPrefix()), View(node.getLocalName()),
             View(node.getNamespaceURI())};
-}
-
-// The defaults that the document type declares for an element of this name, or null.
-const DOMNamedNodeMap* DeclaredDefaults(const DOMDocument& document, Text elementName)
-{
-    const DOMDocumentType* doctype = document.getDoctype();
-    return doctype ? Internals::DeclaredAttributes(*doctype, elementName) : nullptr;
 }
 
 bool IsXercesCopy(const DOMAttr& attribute)
@@ -419,8 +414,8 @@ private:
         const Name name = NameOf(element);
         // A reader of a document adds the defaults of its type by the name that the element is written with.
         // An element alone leaves out those that the type gives again, so read alone it lacks them.
-        const DOMNamedNodeMap* given = DeclaredDefaults(*element.getOwnerDocument(), element.getNodeName());
-        const DOMNamedNodeMap* defaults = m_isDocument ? given : nullptr;
+        const Defaults given = DeclaredDefaults(*element.getOwnerDocument(), element.getNodeName());
+        const Defaults defaults = m_isDocument ? given : Defaults();
         collectAttributes(element, given, defaults);
         if (!m_hasNamespaces)
             m_namespaces.openAsTheyStand(m_attributes);
@@ -441,8 +436,7 @@ private:
     }
 
     // The attributes that the start tag has to say, and the bindings that those it leaves out need.
-    void collectAttributes(const DOMElement& element, const DOMNamedNodeMap* given,
-                           const DOMNamedNodeMap* defaults)
+    void collectAttributes(const DOMElement& element, Defaults given, Defaults defaults)
     {
         m_attributes.clear();
         m_attributeNodes.clear();
@@ -469,8 +463,8 @@ private:
             m_attributeNodes.push_back(attribute);
             if (!isWritten && !name.isLevel1() && !name.prefix.empty() && !IsDeclaration(name.name))
                 m_needs.push_back({name.prefix, name.uri});
-            if (defaults && !name.isLevel1() && !name.uri.empty())
-                tagged.preferred = preferredPrefix(*defaults, name.localName);
+            if (!name.isLevel1() && !name.uri.empty())
+                tagged.preferred = preferredPrefix(defaults, name.localName);
         }
         for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling()) {
             if (child->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE)
@@ -511,19 +505,18 @@ private:
 
     // Whether the document type gives the element this attribute again, as a default of the same value.
     // Xerces leaves a default unspecified when a script edits its text or the element's name.
-    static bool isGivenAgain(const DOMNamedNodeMap* defaults, const DOMAttr& attribute)
+    static bool isGivenAgain(Defaults defaults, const DOMAttr& attribute)
     {
-        const DOMNode* given =
-            defaults && !attribute.getSpecified() ? defaults->getNamedItem(attribute.getName()) : nullptr;
-        return given && XMLString::equals(given->getNodeValue(), attribute.getValue());
+        return !attribute.getSpecified() && std::ranges::any_of(defaults, [&](const DeclaredDefault& given) {
+            return given.name == View(attribute.getName()) && given.value == View(attribute.getValue());
+        });
     }
 
     // The prefix of a default with this local name: written under another, the attribute would come back
     // beside the default.
-    static std::u16string_view preferredPrefix(const DOMNamedNodeMap& defaults, std::u16string_view localName)
+    static std::u16string_view preferredPrefix(Defaults defaults, std::u16string_view localName)
     {
-        for (XMLSize_t i = 0, count = defaults.getLength(); i < count; ++i) {
-            const std::u16string_view name = View(defaults.item(i)->getNodeName());
+        for (const auto& [name, value] : defaults) {
             const std::size_t colon = name.find(u':');
             if (colon != name.npos && name.substr(colon + 1) == localName && !IsDeclaration(name))
                 return name.substr(0, colon);
@@ -533,7 +526,7 @@ private:
 
     // Reads the start tag as a reader would, from the items that it writes alone, and throws unless that
     // gives the element its name and the attributes that it has: each once, in its namespace, with its value.
-    void checkStartTag(const Name& name, const DOMNamedNodeMap* defaults)
+    void checkStartTag(const Name& name, Defaults defaults)
     {
         const std::span<const Namespaces::Item> items = m_namespaces.items();
         m_written.clear();
@@ -561,10 +554,9 @@ private:
             return std::ranges::binary_search(m_written, qualified);
         };
         // The document type adds its defaults by the name that the element is written with.
-        for (XMLSize_t i = 0, count = defaults ? defaults->getLength() : 0; i < count; ++i) {
-            const DOMNode& given = *defaults->item(i);
-            if (IsDeclaration(View(given.getNodeName())) && !isWritten(Split(View(given.getNodeName()))))
-                bind(DeclaredPrefix(View(given.getNodeName())), View(given.getNodeValue()));
+        for (const auto& [given, value] : defaults) {
+            if (IsDeclaration(given) && !isWritten(Split(given)))
+                bind(DeclaredPrefix(given), value);
         }
         const auto resolve = [&](std::u16string_view prefix) -> const std::u16string_view* {
             for (auto binding = m_bound.rbegin(); binding != m_bound.rend(); ++binding) {
@@ -605,12 +597,9 @@ private:
                         : ReadAttribute{false, item.uri, attribute.name.localName, attribute.value});
             }
         }
-        for (XMLSize_t i = 0, count = defaults ? defaults->getLength() : 0; i < count; ++i) {
-            const DOMNode& given = *defaults->item(i);
-            const std::u16string_view qualified = View(given.getNodeName());
-            if ((!IsDeclaration(qualified) || !m_hasNamespaces) && given.getNodeValue()
-                && !isWritten(Split(qualified)))
-                m_read.push_back(read(qualified, View(given.getNodeValue()), false));
+        for (const auto& [given, value] : defaults) {
+            if ((!IsDeclaration(given) || !m_hasNamespaces) && !isWritten(Split(given)))
+                m_read.push_back(read(given, value, false));
         }
         m_wanted.clear();
         for (const TagAttribute& attribute : m_attributes) {

@@ -589,9 +589,11 @@ function hasSoundSubset(doc, withNamespaces) {
         return true;
     const parsed = itemsOf(doctype.getEntities()).filter(entity => entity.getNotationName() === undefined);
     const subset = doctype.getInternalSubset() ?? '';
-    // and each element that it gives defaults, under some namespace for each prefix
+    // and each element that it gives defaults, under some namespace for each prefix of it and of its defaults
     const elements = [...new Set([...subset.matchAll(/<!ATTLIST\s+([^\s>]+)/g)].map(match => match[1]))];
-    const prefixes = new Set(elements.filter(name => name.includes(':')).map(name => name.split(':')[0]));
+    const names = elements.flatMap(name => [name, ...givenOf(subset, name)?.keys() ?? []]);
+    const prefixes = new Set(names.filter(name => name.includes(':')).map(name => name.split(':')[0])
+        .filter(prefix => prefix !== 'xml' && prefix !== 'xmlns'));
     const declared = withNamespaces ? [...prefixes].map(prefix => ` xmlns:${prefix}="urn:probe"`).join('') : '';
     try {
         readers[Number(withNamespaces)].parse(`<!DOCTYPE r [${subset}]><r${declared}>`
@@ -822,6 +824,14 @@ function referredIn(place, name) {
     };
 }
 
+// Appends an element e, with an attribute in a namespace, to the document's element.
+function withNewE(doc) {
+    const element = doc.createElementNS('', 'e');
+    element.setAttributeNS('urn:p2', 'p:a', 'x');
+    doc.documentElement.appendChild(element);
+    return doc;
+}
+
 // Trees whose `xml` did not read back as they are, each made by a call on the document that the text parses into
 // (by a parser with namespaces unless it says "without", which opens files in this folder), which gives the node
 // to check. Each failed on the writer of its time, and was caught by this comparison.
@@ -858,6 +868,9 @@ const CASES = [
         doc.documentElement.firstChild.setPrefix('p');
         return doc;
     }],
+    ['two defaults whose prefixed names share a local name', '<!DOCTYPE r [<!ATTLIST e ns1:a CDATA "n1" '
+     + 'p:a CDATA "pa">]><r/>', withNewE],
+    ['an attribute that takes the prefix of a default', '<!DOCTYPE r [<!ATTLIST e ns1:a CDATA "n1">]><r/>', withNewE],
     ['an entity whose prefix is no longer declared', '<!DOCTYPE s [<!ENTITY pq "<p:w/>">]><s xmlns:p="urn:s">&pq;</s>',
      doc => {
         doc.documentElement.removeAttribute('xmlns:p');

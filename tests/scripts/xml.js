@@ -97,6 +97,25 @@ check([
     },
 ].map(steps => [() => readsBack(steps()), 'the same', steps]));
 
+// A reader gives an element every default of its name, also two whose prefixed names share a local name, of which
+// Xerces's own record keeps one.
+const givenTo = (subset, make) => {
+    const d = parse(`<!DOCTYPE r [${subset}]><r/>`);
+    d.documentElement.appendChild(make(d));
+    d.getElementsByTagName('e')[0].setAttributeNS('urn:p2', 'p:a', 'x');
+    return d;
+};
+const madeAnew = [d => d.createElementNS('', 'e'), d => d.importNode(parse('<e/>').documentElement, false)];
+check([
+    ...['<!ATTLIST e ns1:a CDATA "n1" p:a CDATA "pa">', '<!ATTLIST e p:a CDATA "pa" ns1:a CDATA "n1">'].flatMap(
+        subset => madeAnew.map(make => [() => givenTo(subset, make).xml, undefined, `${subset} ${make}`])),
+    ...madeAnew.map(make => [() => readsBack(givenTo('<!ATTLIST e ns1:a CDATA "n1">', make)), 'the same', make]),
+    // Each that it gives again is left out.
+    [() => parse('<!DOCTYPE r [<!ATTLIST r ns1:a CDATA "n1" p:a CDATA "pa">]><r xmlns:ns1="u" xmlns:p="v"><r/></r>')
+        .xml, '<?xml version="1.0" encoding="UTF-16" standalone="no" ?><!DOCTYPE r [<!ATTLIST r ns1:a CDATA "n1" '
+        + 'p:a CDATA "pa">]><r xmlns:ns1="u" xmlns:p="v"><r/></r>'],
+]);
+
 // Declarations and names that a script wrote on an element made without a namespace stand as they are. A
 // namespace's prefix makes way for them.
 check([
