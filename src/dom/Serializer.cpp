@@ -578,9 +578,9 @@ private:
                        : ReadAttribute{true, prefix, localName, value};
         };
 
-        if (!name.isLevel1() && m_hasNamespaces) {
-            const std::u16string_view* uri = resolve(name.prefix);
-            if (!uri || *uri != name.uri)
+        if (const std::optional<std::u16string_view> uri = namespaceOf(name); uri && m_hasNamespaces) {
+            const std::u16string_view* read = resolve(name.prefix);
+            if (!read || *read != *uri)
                 throw Unwritable();
         }
         m_read.clear();
@@ -617,6 +617,20 @@ private:
         };
         if (m_read != m_wanted || std::ranges::adjacent_find(m_read, sameName) != m_read.end())
             throw Unwritable();
+    }
+
+    // The namespace that the element must read back in, or none where the rule of declarations alone decides.
+    // A name of DOM Level 1 with a colon means what the declarations where it stands say, and one without is
+    // in no namespace, unless a declaration of its own kind puts it in one. Its own declarations stand.
+    std::optional<std::u16string_view> namespaceOf(const Name& name) const
+    {
+        if (!name.isLevel1())
+            return name.uri;
+        const auto own =
+            std::ranges::find(m_attributes, u"xmlns", [](const TagAttribute& a) { return a.name.name; });
+        if (own == m_attributes.end() || name.name.find(u':') != name.name.npos)
+            return std::nullopt;
+        return own->name.isLevel1() ? own->value : u"";
     }
 
     void escaped(std::u16string_view text, Place place)

@@ -119,6 +119,15 @@ TEST(Namespaces, TakesANameOfLevel1OutOfADefaultThatANameNeeded)
               (std::vector<std::string>{" xmlns=d", ""}));
 }
 
+TEST(Namespaces, TakesANameOfLevel1OutOfADefaultThatADeclarationOfAnotherKindMade)
+{
+    EXPECT_EQ(Plan({{Named(u"p:g", u"d"), {Declaration(u"xmlns", u"x")}}, {Level1(u"f")}}),
+              (std::vector<std::string>{" xmlns:p=d xmlns=x", " xmlns="}));
+    // Its own declaration stands, whatever it says: the start tag is checked for that.
+    EXPECT_EQ(Plan({{Named(u"p", u"d")}, {Level1(u"e"), {Declaration(u"xmlns", u"x")}}}),
+              (std::vector<std::string>{" xmlns=d", " xmlns=x"}));
+}
+
 TEST(Namespaces, ADeclarationThatTheDocumentTypeGivesAgainBindsUnwritten)
 {
     EXPECT_EQ(Plan({{Named(u"b"), {Declaration(u"xmlns:p", u"u", false)}, {{u"p", u"u"}}}}),

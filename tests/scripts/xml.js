@@ -118,10 +118,30 @@ check([
 
 // Declarations and names that a script wrote on an element made without a namespace stand as they are. A
 // namespace's prefix makes way for them.
+const declaring = (element, uri) => {
+    element.setAttributeNS('http://www.w3.org/2000/xmlns/', 'xmlns', uri);
+    return element;
+};
 check([
     [() => built(() => { const b = doc.createElement('b'); b.setAttribute('xmlns', 'u'); return b; },
         doc.createElementNS('d', 'p')).xml, '<p xmlns="d"><b xmlns="u"/></p>'],
     [() => built(() => doc.createElement('b'), doc.createElementNS('d', 'p')).xml, '<p xmlns="d"><b xmlns=""/></p>'],
+    // Without such a declaration, a name without a colon is in no namespace, also beside one that no name needs
+    [() => { const g = root('<p:g xmlns:p="urn:d" xmlns="urn:x"/>');
+        return built(() => g.getOwnerDocument().createElement('f'), g).xml; },
+     '<p:g xmlns:p="urn:d" xmlns="urn:x"><f xmlns=""/></p:g>'],
+    [() => built(() => declaring(doc.createElement('e'), ''), doc.createElementNS('d', 'p')).xml,
+     '<p xmlns="d"><e xmlns=""/></p>'],
+    // and where the element's own declaration or a default says otherwise, it cannot be written.
+    ...[() => declaring(doc.createElement('e'), 'urn:x'),
+        () => built(() => declaring(doc.createElement('e'), 'urn:x'), doc.createElementNS('d', 'p')),
+        () => built(() => declaring(doc.createElement('e'), 'urn:x'), doc.createElement('p'))]
+        .map(steps => [() => steps().xml, undefined, steps]),
+    [() => {
+        const d = parse('<!DOCTYPE r [<!ATTLIST e xmlns CDATA "urn:x">]><r/>');
+        d.documentElement.appendChild(d.createElement('e'));
+        return [d.xml, d.documentElement.xml];
+    }, [undefined, '<r><e/></r>']],
     [() => { const b = doc.createElement('b'); b.setAttribute('xmlns:p', 'v'); b.setAttributeNS(
         'http://www.w3.org/2000/xmlns/', 'xmlns:p', 'w'); return b.xml; }, '<b xmlns:p="w"/>'],
     [() => { const b = doc.createElement('b'); b.setAttribute('p:a', '1'); b.setAttributeNS('u', 'p:a', '2');
