@@ -203,19 +203,29 @@ std::u16string_view Namespaces::boundPrefix(std::u16string_view uri) const
 }
 
 // "ns1", "ns2" and so on: the first that is bound to nothing. The count goes on from the element's ancestors,
-// so that finding one takes constant time.
+// and a prefix that one of them binds stays bound inside it, so their counts pass it too: finding one takes
+// constant time.
 std::u16string_view Namespaces::madePrefix(const TagAttribute& attribute)
 {
     if (attribute.name.uri == kXmlNamespace || attribute.name.uri == kXmlnsNamespace)
         return {};
     std::u16string prefix;
-    do {
+    while (true) {
+        const unsigned number = m_levels.back().nextMade++;
         char digits[16];
-        const auto end = std::to_chars(digits, digits + sizeof digits, m_levels.back().nextMade++).ptr;
+        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
         prefix.assign(u"ns");
         prefix.append(digits, end);
-    } while (lookUp(prefix, false) || !fits(prefix, attribute));
-    return m_madePrefixes.emplace_back(std::move(prefix));
+        const std::size_t bound = inForce(prefix);
+        if (bound == kNone) {
+            if (fits(prefix, attribute))
+                return m_madePrefixes.emplace_back(std::move(prefix));
+            continue;
+        }
+        for (std::size_t level = m_levels.size() - 1;
+             level-- > 0 && bound < m_levels[level + 1].start && m_levels[level].nextMade == number;)
+            m_levels[level].nextMade = number + 1;
+    }
 }
 
 // A declaration binds its prefix unless a name needs that for another namespace, or another declaration of

@@ -156,4 +156,27 @@ TEST(Namespaces, MakesPrefixesInLinearTime)
     EXPECT_EQ(namespaces.items().back().prefix, u"ns20000");
 }
 
+TEST(Namespaces, MakesEachPrefixInConstantTimeUnderManyInForce)
+{
+    // The children of an element that declares ns1 to ns40000 each make a prefix: in quadratic time this
+    // would far outlast the test's time limit.
+    constexpr int kCount = 40'000;
+    std::vector<std::u16string> names;
+    for (int i = 1; i <= kCount; ++i) {
+        const std::string digits = std::to_string(i);
+        names.push_back(u"xmlns:ns" + std::u16string(digits.begin(), digits.end()));
+    }
+    std::vector<TagAttribute> declarations;
+    for (const std::u16string& name : names)
+        declarations.push_back(Declaration(name, name));
+    Namespaces namespaces;
+    ASSERT_TRUE(namespaces.open(Named(u"r"), declarations, {}));
+    const TagAttribute attributes[] = {Attribute(Named(u"a", u"urn:c"))};
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_TRUE(namespaces.open(Named(u"c"), attributes, {}));
+        ASSERT_EQ(Written(namespaces), " xmlns:ns40001=urn:c ns40001:a");
+        namespaces.close();
+    }
+}
+
 } // namespace
