@@ -23,13 +23,12 @@ Text ReplacementText(const DOMEntity& entity)
     return static_cast<Text>(entity.getUserData(kReplacementText));
 }
 
-std::span<const DeclaredDefault> DeclaredDefaults(const DOMDocument& document, Text elementName)
+Defaults DeclaredDefaults(const DOMDocument& document, Text elementName)
 {
     const DOMDocumentType* doctype = document.getDoctype();
     const DOMNode* declared = doctype ? Internals::DeclaredElement(*doctype, elementName) : nullptr;
     const void* defaults = declared ? declared->getUserData(kDefaults) : nullptr;
-    return defaults ? *static_cast<const std::span<const DeclaredDefault>*>(defaults)
-                    : std::span<const DeclaredDefault>();
+    return defaults ? *static_cast<const Defaults*>(defaults) : Defaults();
 }
 
 InternalSubset::InternalSubset(AbstractDOMParser& parser)
@@ -177,7 +176,6 @@ void InternalSubset::keepDefaults(const DTDElementDecl& element)
             defaults[count++] = {Internals::DocumentString(document, View(definition.getFullName())),
                                  Internals::DocumentString(document, View(value))};
     }
-    using Defaults = std::span<const DeclaredDefault>;
     declared->setUserData(kDefaults, new (memory.allocate(sizeof(Defaults))) Defaults(defaults, count),
                           nullptr);
 }
@@ -198,6 +196,7 @@ void InternalSubset::entityDecl(const DTDEntityDecl& entity, bool isParameter, b
     }
     if (!m_isReading)
         return;
+    // What the parser has read cannot be refused.
     AppendDeclaration(m_text,
                       {View(entity.getName()), isParameter, entity.getPublicId(), entity.getSystemId(),
                        entity.getNotationName(), entity.getValue()},

@@ -23,10 +23,11 @@ struct DeclaredDefault {
     std::u16string_view name;
     std::u16string_view value;
 };
+using Defaults = std::span<const DeclaredDefault>;
 
 // The defaults that the document's type declares for an element of this name. Xerces's own record of them
 // puts each whose name has a prefix in the namespace of xml, and so keeps one of two that share a local name.
-std::span<const DeclaredDefault> DeclaredDefaults(const DOMDocument& document, Text elementName);
+Defaults DeclaredDefaults(const DOMDocument& document, Text elementName);
 
 // Stands between the scanner and the parser, and hands every declaration that counts on to the parser
 // unchanged. It holds the text in the watched memory, whose use a parse's budget bounds.

@@ -21,8 +21,6 @@ constexpr XMLCh kWithNamespaces[] = u"xmlparser-with-namespaces";
 // As deep as the parser lets entities nest.
 constexpr std::size_t kMaxNesting = 256;
 
-using Defaults = std::span<const DeclaredDefault>;
-
 // Thrown where a node holds what XML cannot express.
 struct Unwritable {};
 
