@@ -178,6 +178,21 @@ constexpr const char* kScript = R"js(
             crowded.setAttributeNS("urn:" + i, "a", "1");
         return 0;
     }
+    // A root that declares ns1 to nsn, and n children with an attribute in a namespace of no prefix, so that
+    // each makes one.
+    function shelter(n) {
+        let declarations = "";
+        for (let i = 1; i <= n; i++)
+            declarations += " xmlns:ns" + i + "=\"urn:" + i + "\"";
+        crowded = new XMLParserObject().parse("<root" + declarations + "/>").documentElement;
+        const document = crowded.getOwnerDocument();
+        for (let i = 0; i < n; i++) {
+            const child = document.createElementNS("", "child");
+            child.setAttributeNS("urn:child", "a", "1");
+            crowded.appendChild(child);
+        }
+        return 0;
+    }
     function appendToEach(list) {
         let i = 0;
         for (; i < list.length; i++)
@@ -226,6 +241,19 @@ void printRow(const char* name, double raw, double script)
     std::printf("%-36s %9.1f ms %9.1f ms %7.2f x\n", name, raw, script, script / raw);
 }
 
+// Times the xml of what the script function `make` leaves in `crowded`, for 2,000 and for 8,000.
+void timeXmlOf(JSContext* cx, const char* title, const char* make, const char* unit)
+{
+    std::printf("\n%-52s %12s\n", title, "script");
+    for (const int count : {2'000, 8'000}) {
+        evaluate(cx, std::string(make).append("(").append(std::to_string(count)).append(")"));
+        std::vector<double> times;
+        for (int round = 0; round < kRounds; ++round)
+            timed(times, [&] { return evaluate(cx, "crowded.xml.length"); });
+        std::printf("%-52s %9.1f ms\n", (std::to_string(count) + unit).c_str(), median(times));
+    }
+}
+
 void run(JSContext* cx)
 {
     const HandleScope scope(cx);
@@ -267,15 +295,9 @@ void run(JSContext* cx)
     }
     printRow("all seven together", rawTotal, scriptTotal);
 
-    // Namespace fixup takes linear time: four times the attributes take four times as long.
-    std::printf("\n%-52s %12s\n", "xml of an element whose attributes each need a prefix", "script");
-    for (const int count : {2'000, 8'000}) {
-        evaluate(cx, "crowd(" + std::to_string(count) + ")");
-        std::vector<double> times;
-        for (int round = 0; round < kRounds; ++round)
-            timed(times, [&] { return evaluate(cx, "crowded.xml.length"); });
-        std::printf("%-52s %9.1f ms\n", (std::to_string(count) + " attributes").c_str(), median(times));
-    }
+    // Namespace fixup takes linear time: four times the names take four times as long.
+    timeXmlOf(cx, "xml of an element whose attributes each need a prefix", "crowd", " attributes");
+    timeXmlOf(cx, "xml of children that make prefixes, under as many", "shelter", " children");
 }
 
 } // namespace

@@ -140,7 +140,26 @@ void AppendExternalId(String& out, Text publicId, Text systemId)
     }
 }
 
+template <class String>
+bool AppendDeclaration(String& out, const EntityDeclaration& entity, bool isXml11)
+{
+    out.append(entity.isParameter ? u"<!ENTITY % " : u"<!ENTITY ").append(entity.name);
+    AppendExternalId(out, entity.publicId, entity.systemId || entity.value ? entity.systemId : u"");
+    if (entity.notation)
+        out.append(u" NDATA ").append(entity.notation);
+    if (entity.value) {
+        out.append(u" \"");
+        if (!AppendEscaped(out, entity.value, Place::EntityValue, isXml11))
+            return false;
+        out.push_back(u'"');
+    }
+    out.push_back(u'>');
+    return true;
+}
+
 template bool AppendEscaped(std::u16string&, std::u16string_view, Place, bool);
 template bool AppendEscaped(ManagedString&, std::u16string_view, Place, bool);
 template void AppendExternalId(std::u16string&, Text, Text);
 template void AppendExternalId(ManagedString&, Text, Text);
+template bool AppendDeclaration(std::u16string&, const EntityDeclaration&, bool);
+template bool AppendDeclaration(ManagedString&, const EntityDeclaration&, bool);

@@ -26,6 +26,21 @@ bool AppendEscaped(String& out, std::u16string_view text, Place place, bool isXm
 template <class String>
 void AppendExternalId(String& out, Text publicId, Text systemId);
 
+// A declaration of an entity as the parser reads it: one with a value is internal, one without external.
+struct EntityDeclaration {
+    std::u16string_view name;
+    bool isParameter = false;
+    Text publicId = nullptr;
+    Text systemId = nullptr; // Xerces keeps an empty system literal as none
+    Text notation = nullptr;
+    Text value = nullptr;
+};
+
+// Appends `<!ENTITY name "value">`, or the external identifiers and the notation of one that is external.
+// Gives false where the value holds what XML cannot express.
+template <class String>
+bool AppendDeclaration(String& out, const EntityDeclaration& entity, bool isXml11);
+
 inline std::u16string_view View(Text text)
 {
     return text ? text : u"";

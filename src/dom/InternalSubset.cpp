@@ -3,6 +3,7 @@
 #include "Memory.h"
 #include "XercesInternals.h"
 
+#include <xercesc/dom/DOMMemoryManager.hpp>
 #include <xercesc/util/XMLChar.hpp>
 #include <xercesc/validators/DTD/DTDAttDef.hpp>
 #include <xercesc/validators/DTD/DTDElementDecl.hpp>
@@ -13,12 +14,21 @@
 namespace {
 
 constexpr XMLCh kReplacementText[] = u"xmlparser-replacement-text";
+constexpr XMLCh kDefaults[] = u"xmlparser-defaults";
 
 } // namespace
 
 Text ReplacementText(const DOMEntity& entity)
 {
     return static_cast<Text>(entity.getUserData(kReplacementText));
+}
+
+Defaults DeclaredDefaults(const DOMDocument& document, Text elementName)
+{
+    const DOMDocumentType* doctype = document.getDoctype();
+    const DOMNode* declared = doctype ? Internals::DeclaredElement(*doctype, elementName) : nullptr;
+    const void* defaults = declared ? declared->getUserData(kDefaults) : nullptr;
+    return defaults ? *static_cast<const Defaults*>(defaults) : Defaults();
 }
 
 InternalSubset::InternalSubset(AbstractDOMParser& parser)
@@ -135,6 +145,7 @@ void InternalSubset::attDef(const DTDElementDecl& element, const DTDAttDef& attr
 void InternalSubset::endAttList(const DTDElementDecl& element)
 {
     m_next.endAttList(element);
+    keepDefaults(element);
     if (!m_isReading)
         return;
     // A list that declares no attribute is left out.
@@ -142,6 +153,31 @@ void InternalSubset::endAttList(const DTDElementDecl& element)
         m_text.append(1, u'>');
     else
         m_text.resize(m_attListStart);
+}
+
+// Keeps the element's defaults beside the record of them that the parser has just made, in the document's
+// memory, which they do not outlive.
+void InternalSubset::keepDefaults(const DTDElementDecl& element)
+{
+    DOMDocument& document = *m_parser.getDocument();
+    const DOMDocumentType* doctype = document.getDoctype();
+    DOMNode* declared = doctype ? Internals::DeclaredElement(*doctype, element.getFullName()) : nullptr;
+    if (!declared)
+        return;
+    auto& memory = *static_cast<DOMMemoryManager*>(
+        document.getFeature(XMLUni::fgXercescInterfaceDOMMemoryManager, nullptr));
+    const XMLAttDefList& definitions = element.getAttDefList();
+    auto* defaults = static_cast<DeclaredDefault*>(
+        memory.allocate(definitions.getAttDefCount() * sizeof(DeclaredDefault)));
+    std::size_t count = 0;
+    for (XMLSize_t i = 0; i < definitions.getAttDefCount(); ++i) {
+        const XMLAttDef& definition = definitions.getAttDef(i);
+        if (Text value = definition.getValue())
+            defaults[count++] = {Internals::DocumentString(document, View(definition.getFullName())),
+                                 Internals::DocumentString(document, View(value))};
+    }
+    declared->setUserData(kDefaults, new (memory.allocate(sizeof(Defaults))) Defaults(defaults, count),
+                          nullptr);
 }
 
 void InternalSubset::entityDecl(const DTDEntityDecl& entity, bool isParameter, bool isIgnored)
@@ -160,17 +196,11 @@ void InternalSubset::entityDecl(const DTDEntityDecl& entity, bool isParameter, b
     }
     if (!m_isReading)
         return;
-    m_text.append(isParameter ? u"<!ENTITY % " : u"<!ENTITY ").append(View(entity.getName()));
-    // Xerces keeps an empty system literal as none.
-    const Text systemId = entity.getSystemId();
-    AppendExternalId(m_text, entity.getPublicId(), systemId || !entity.isExternal() ? systemId : u"");
-    if (Text notation = entity.getNotationName())
-        m_text.append(u" NDATA ").append(notation);
-    if (Text value = entity.getValue()) {
-        m_text.append(1, u' ');
-        appendQuoted({value, entity.getValueLen()}, Place::EntityValue);
-    }
-    m_text.append(1, u'>');
+    // What the parser has read cannot be refused.
+    AppendDeclaration(m_text,
+                      {View(entity.getName()), isParameter, entity.getPublicId(), entity.getSystemId(),
+                       entity.getNotationName(), entity.getValue()},
+                      m_isXml11);
 }
 
 void InternalSubset::notationDecl(const XMLNotationDecl& notation, bool isIgnored)

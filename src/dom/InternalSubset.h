@@ -13,10 +13,21 @@
 #include <xercesc/parsers/AbstractDOMParser.hpp>
 #include <xercesc/validators/DTD/DocTypeHandler.hpp>
 
+#include <span>
 #include <string>
 
 // The replacement text of a general entity that the parser declared, or null. Xerces keeps none.
 Text ReplacementText(const DOMEntity& entity);
+
+struct DeclaredDefault {
+    std::u16string_view name;
+    std::u16string_view value;
+};
+using Defaults = std::span<const DeclaredDefault>;
+
+// The defaults that the document's type declares for an element of this name. Xerces's own record of them
+// puts each whose name has a prefix in the namespace of xml, and so keeps one of two that share a local name.
+Defaults DeclaredDefaults(const DOMDocument& document, Text elementName);
 
 // Stands between the scanner and the parser, and hands every declaration that counts on to the parser
 // unchanged. It holds the text in the watched memory, whose use a parse's budget bounds.
@@ -53,6 +64,7 @@ public:
     void notationDecl(const XMLNotationDecl& notation, bool isIgnored) override;
 
 private:
+    void keepDefaults(const DTDElementDecl& element);
     void appendQuoted(std::u16string_view text, Place place);
 
     AbstractDOMParser& m_parser; // for the document that it builds

@@ -82,20 +82,18 @@ bool Namespaces::open(const Name& element, std::span<const TagAttribute> attribu
     }
 
     // The element's own name, and what else must hold on it. A conflict among these shows in the text, where
-    // the start tag is checked.
-    if (!element.isLevel1())
+    // the start tag is checked. A name of DOM Level 1 is in no namespace, unless a declaration of its own
+    // kind puts it in one: it is taken out of any other default, and its own declarations stand as they are.
+    if (!element.isLevel1()) {
         need({element.prefix, element.uri});
-    for (const Binding& binding : needs)
-        need(binding);
-    // A name of DOM Level 1 is in no namespace, unless a declaration of its own kind has put it in one: it is
-    // taken out of a default that a name in a namespace needed.
-    if (element.isLevel1() && !here(u"")) {
+    } else if (std::ranges::none_of(attributes,
+                                    [](const TagAttribute& a) { return a.name.name == u"xmlns"; })) {
         const std::size_t found = inForce(u"");
-        const bool isDeclaredHere = std::ranges::any_of(
-            attributes, [](const TagAttribute& attribute) { return attribute.name.name == u"xmlns"; });
-        if (!isDeclaredHere && found != kNone && m_entries[found].isNeeded)
+        if (found == kNone || !m_entries[found].isForLevel1)
             need({u"", u""});
     }
+    for (const Binding& binding : needs)
+        need(binding);
     // Those that the document type gives defaults of their local names come first: whatever a default's
     // prefix is bound to, the default comes back in that namespace unless an attribute has its name.
     const auto isNamespaced = [&](std::size_t i) {
@@ -205,19 +203,29 @@ std::u16string_view Namespaces::boundPrefix(std::u16string_view uri) const
 }
 
 // "ns1", "ns2" and so on: the first that is bound to nothing. The count goes on from the element's ancestors,
-// so that finding one takes constant time.
+// and a prefix that one of them binds stays bound inside it, so their counts pass it too: finding one takes
+// constant time.
 std::u16string_view Namespaces::madePrefix(const TagAttribute& attribute)
 {
     if (attribute.name.uri == kXmlNamespace || attribute.name.uri == kXmlnsNamespace)
         return {};
     std::u16string prefix;
-    do {
+    while (true) {
+        const unsigned number = m_levels.back().nextMade++;
         char digits[16];
-        const auto end = std::to_chars(digits, digits + sizeof digits, m_levels.back().nextMade++).ptr;
+        const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
         prefix.assign(u"ns");
         prefix.append(digits, end);
-    } while (lookUp(prefix, false) || !fits(prefix, attribute));
-    return m_madePrefixes.emplace_back(std::move(prefix));
+        const std::size_t bound = inForce(prefix);
+        if (bound == kNone) {
+            if (fits(prefix, attribute))
+                return m_madePrefixes.emplace_back(std::move(prefix));
+            continue;
+        }
+        for (std::size_t level = m_levels.size() - 1;
+             level-- > 0 && bound < m_levels[level + 1].start && m_levels[level].nextMade == number;)
+            m_levels[level].nextMade = number + 1;
+    }
 }
 
 // A declaration binds its prefix unless a name needs that for another namespace, or another declaration of
@@ -227,11 +235,12 @@ void Namespaces::declare(const TagAttribute& declaration)
 {
     const std::u16string_view prefix = DeclaredPrefix(declaration.name.name);
     Entry* entry = here(prefix);
-    if (!entry)
+    if (!entry) {
         entry = &add({prefix, declaration.value});
-    else if (entry->isDeclared)
+        entry->isForLevel1 = declaration.name.isLevel1();
+    } else if (entry->isDeclared) {
         return;
-    else if (entry->binding.uri != declaration.value) {
+    } else if (entry->binding.uri != declaration.value) {
         entry->isGivenOtherwise = !declaration.isWritten;
         return;
     }

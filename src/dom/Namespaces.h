@@ -75,6 +75,7 @@ private:
         bool isDeclared = false;       // by the text, written or given again
         bool isWritten = false;        // its declaration is among the items, or the document type gives it
         bool isGivenOtherwise = false; // the document type gives a declaration that contradicts it
+        bool isForLevel1 = false;      // declared by a name of DOM Level 1, and so holds for those inside
     };
 
     const std::u16string_view* lookUp(std::u16string_view prefix, bool isOutside) const;

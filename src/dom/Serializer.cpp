@@ -35,17 +35,29 @@ Name NameOf(const DOMNode& node)
             View(node.getNamespaceURI())};
 }
 
-// The defaults that the document type declares for an element of this name, or null.
-const DOMNamedNodeMap* DeclaredDefaults(const DOMDocument& document, Text elementName)
-{
-    const DOMDocumentType* doctype = document.getDoctype();
-    return doctype ? Internals::DeclaredAttributes(*doctype, elementName) : nullptr;
-}
-
 bool IsXercesCopy(const DOMAttr& attribute)
 {
     return !attribute.getSpecified() && View(attribute.getNamespaceURI()) == kXmlNamespace
            && View(attribute.getPrefix()) != u"xml";
+}
+
+// The character that a reference of this name stands for, by its number or as a predefined entity, which no
+// document type declares otherwise; 0 for a reference to another entity.
+char32_t ReferredCharacter(std::u16string_view name)
+{
+    constexpr std::pair<std::u16string_view, char16_t> kPredefined[] = {
+        {u"lt", u'<'}, {u"gt", u'>'}, {u"amp", u'&'}, {u"apos", u'\''}, {u"quot", u'"'}};
+    for (const auto& [entity, c] : kPredefined) {
+        if (name == entity)
+            return c;
+    }
+    if (!name.starts_with(u'#'))
+        return 0;
+    const bool isHex = name.size() > 1 && name[1] == u'x';
+    char32_t code = 0;
+    for (const char16_t digit : name.substr(isHex ? 2 : 1))
+        code = code * (isHex ? 16 : 10) + (digit <= u'9' ? digit - u'0' : (digit | 0x20) - u'a' + 10);
+    return code;
 }
 
 // A name as prefix and local part, split at its first colon.
@@ -247,11 +259,14 @@ private:
     }
 
     // A reference reads back as what its entity holds, in the namespaces where it stands. Xerces gives an
-    // entity nodes only where the document refers to it; without them only its text tells what it holds.
+    // entity nodes only where the document refers to it; without them only its text tells what it holds. An
+    // unparsed entity holds nothing that a reference could stand for: only a value names it.
     void contentReference(const DOMNode& reference)
     {
-        if (const DOMEntity* entity = EntityNamed(reference, View(reference.getNodeName()));
-            entity && !entity->getFirstChild() && !entity->getSystemId() && !entity->getPublicId()) {
+        const DOMEntity* entity = EntityNamed(reference, View(reference.getNodeName()));
+        if (entity && entity->getNotationName())
+            throw Unwritable();
+        if (entity && !entity->getFirstChild() && !entity->getSystemId() && !entity->getPublicId()) {
             const std::u16string_view text = View(ReplacementText(*entity));
             if (text.find_first_of(u"<&") != text.npos)
                 throw Unwritable();
@@ -385,16 +400,8 @@ private:
                 return false;
             const std::u16string_view name = text.substr(1, end - 1);
             text.remove_prefix(end + 1);
-            if (!name.starts_with(u'#')) {
-                if (!enter(EntityNamed(node, name)))
-                    return false;
-                continue;
-            }
-            const bool isHex = name.size() > 1 && name[1] == u'x';
-            char32_t code = 0;
-            for (const char16_t digit : name.substr(isHex ? 2 : 1))
-                code = code * (isHex ? 16 : 10) + (digit <= u'9' ? digit - u'0' : (digit | 0x20) - u'a' + 10);
-            if (!take(code))
+            const char32_t code = ReferredCharacter(name);
+            if (code == 0 ? !enter(EntityNamed(node, name)) : !take(code))
                 return false;
         }
         return expected.empty();
@@ -405,8 +412,8 @@ private:
         const Name name = NameOf(element);
         // A reader of a document adds the defaults of its type by the name that the element is written with.
         // An element alone leaves out those that the type gives again, so read alone it lacks them.
-        const DOMNamedNodeMap* given = DeclaredDefaults(*element.getOwnerDocument(), element.getNodeName());
-        const DOMNamedNodeMap* defaults = m_isDocument ? given : nullptr;
+        const Defaults given = DeclaredDefaults(*element.getOwnerDocument(), element.getNodeName());
+        const Defaults defaults = m_isDocument ? given : Defaults();
         collectAttributes(element, given, defaults);
         if (!m_hasNamespaces)
             m_namespaces.openAsTheyStand(m_attributes);
@@ -427,8 +434,7 @@ private:
     }
 
     // The attributes that the start tag has to say, and the bindings that those it leaves out need.
-    void collectAttributes(const DOMElement& element, const DOMNamedNodeMap* given,
-                           const DOMNamedNodeMap* defaults)
+    void collectAttributes(const DOMElement& element, Defaults given, Defaults defaults)
     {
         m_attributes.clear();
         m_attributeNodes.clear();
@@ -455,8 +461,8 @@ private:
             m_attributeNodes.push_back(attribute);
             if (!isWritten && !name.isLevel1() && !name.prefix.empty() && !IsDeclaration(name.name))
                 m_needs.push_back({name.prefix, name.uri});
-            if (defaults && !name.isLevel1() && !name.uri.empty())
-                tagged.preferred = preferredPrefix(*defaults, name.localName);
+            if (!name.isLevel1() && !name.uri.empty())
+                tagged.preferred = preferredPrefix(defaults, name.localName);
         }
         for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling()) {
             if (child->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE)
@@ -497,19 +503,18 @@ private:
 
     // Whether the document type gives the element this attribute again, as a default of the same value.
     // Xerces leaves a default unspecified when a script edits its text or the element's name.
-    static bool isGivenAgain(const DOMNamedNodeMap* defaults, const DOMAttr& attribute)
+    static bool isGivenAgain(Defaults defaults, const DOMAttr& attribute)
     {
-        const DOMNode* given =
-            defaults && !attribute.getSpecified() ? defaults->getNamedItem(attribute.getName()) : nullptr;
-        return given && XMLString::equals(given->getNodeValue(), attribute.getValue());
+        return !attribute.getSpecified() && std::ranges::any_of(defaults, [&](const DeclaredDefault& given) {
+            return given.name == View(attribute.getName()) && given.value == View(attribute.getValue());
+        });
     }
 
     // The prefix of a default with this local name: written under another, the attribute would come back
     // beside the default.
-    static std::u16string_view preferredPrefix(const DOMNamedNodeMap& defaults, std::u16string_view localName)
+    static std::u16string_view preferredPrefix(Defaults defaults, std::u16string_view localName)
     {
-        for (XMLSize_t i = 0, count = defaults.getLength(); i < count; ++i) {
-            const std::u16string_view name = View(defaults.item(i)->getNodeName());
+        for (const auto& [name, value] : defaults) {
             const std::size_t colon = name.find(u':');
             if (colon != name.npos && name.substr(colon + 1) == localName && !IsDeclaration(name))
                 return name.substr(0, colon);
@@ -519,7 +524,7 @@ private:
 
     // Reads the start tag as a reader would, from the items that it writes alone, and throws unless that
     // gives the element its name and the attributes that it has: each once, in its namespace, with its value.
-    void checkStartTag(const Name& name, const DOMNamedNodeMap* defaults)
+    void checkStartTag(const Name& name, Defaults defaults)
     {
         const std::span<const Namespaces::Item> items = m_namespaces.items();
         m_written.clear();
@@ -547,10 +552,9 @@ private:
             return std::ranges::binary_search(m_written, qualified);
         };
         // The document type adds its defaults by the name that the element is written with.
-        for (XMLSize_t i = 0, count = defaults ? defaults->getLength() : 0; i < count; ++i) {
-            const DOMNode& given = *defaults->item(i);
-            if (IsDeclaration(View(given.getNodeName())) && !isWritten(Split(View(given.getNodeName()))))
-                bind(DeclaredPrefix(View(given.getNodeName())), View(given.getNodeValue()));
+        for (const auto& [given, value] : defaults) {
+            if (IsDeclaration(given) && !isWritten(Split(given)))
+                bind(DeclaredPrefix(given), value);
         }
         const auto resolve = [&](std::u16string_view prefix) -> const std::u16string_view* {
             for (auto binding = m_bound.rbegin(); binding != m_bound.rend(); ++binding) {
@@ -572,9 +576,9 @@ private:
                        : ReadAttribute{true, prefix, localName, value};
         };
 
-        if (!name.isLevel1() && m_hasNamespaces) {
-            const std::u16string_view* uri = resolve(name.prefix);
-            if (!uri || *uri != name.uri)
+        if (const std::optional<std::u16string_view> uri = namespaceOf(name); uri && m_hasNamespaces) {
+            const std::u16string_view* read = resolve(name.prefix);
+            if (!read || *read != *uri)
                 throw Unwritable();
         }
         m_read.clear();
@@ -591,12 +595,9 @@ private:
                         : ReadAttribute{false, item.uri, attribute.name.localName, attribute.value});
             }
         }
-        for (XMLSize_t i = 0, count = defaults ? defaults->getLength() : 0; i < count; ++i) {
-            const DOMNode& given = *defaults->item(i);
-            const std::u16string_view qualified = View(given.getNodeName());
-            if ((!IsDeclaration(qualified) || !m_hasNamespaces) && given.getNodeValue()
-                && !isWritten(Split(qualified)))
-                m_read.push_back(read(qualified, View(given.getNodeValue()), false));
+        for (const auto& [given, value] : defaults) {
+            if ((!IsDeclaration(given) || !m_hasNamespaces) && !isWritten(Split(given)))
+                m_read.push_back(read(given, value, false));
         }
         m_wanted.clear();
         for (const TagAttribute& attribute : m_attributes) {
@@ -614,6 +615,20 @@ private:
         };
         if (m_read != m_wanted || std::ranges::adjacent_find(m_read, sameName) != m_read.end())
             throw Unwritable();
+    }
+
+    // The namespace that the element must read back in, or none where the rule of declarations alone decides.
+    // A name of DOM Level 1 with a colon means what the declarations where it stands say, and one without is
+    // in no namespace, unless a declaration of its own kind puts it in one. Its own declarations stand.
+    std::optional<std::u16string_view> namespaceOf(const Name& name) const
+    {
+        if (!name.isLevel1())
+            return name.uri;
+        const auto own =
+            std::ranges::find(m_attributes, u"xmlns", [](const TagAttribute& a) { return a.name.name; });
+        if (own == m_attributes.end() || name.name.find(u':') != name.name.npos)
+            return std::nullopt;
+        return own->name.isLevel1() ? own->value : u"";
     }
 
     void escaped(std::u16string_view text, Place place)
@@ -691,7 +706,17 @@ std::optional<std::u16string> Serialize(const DOMNode* node)
 {
     std::u16string text;
     const DOMNode::NodeType type = node->getNodeType();
-    if (type == DOMNode::ATTRIBUTE_NODE || type == DOMNode::ENTITY_NODE || type == DOMNode::NOTATION_NODE) {
+    // An entity's text is its declaration, in XML 1.0 as that of any node but a document.
+    if (type == DOMNode::ENTITY_NODE) {
+        const auto& entity = *static_cast<const DOMEntity*>(node);
+        if (!AppendDeclaration(text,
+                               {View(entity.getNodeName()), false, entity.getPublicId(), entity.getSystemId(),
+                                entity.getNotationName(), ReplacementText(entity)},
+                               false))
+            return std::nullopt;
+        return text;
+    }
+    if (type == DOMNode::ATTRIBUTE_NODE || type == DOMNode::NOTATION_NODE) {
         if (!WriteWithXerces(text, node))
             return std::nullopt;
         return text;

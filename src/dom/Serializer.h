@@ -1,6 +1,7 @@
 // A node as XML text, which a parser reads back as the same tree. Xerces's serializer declared namespaces
-// twice, lost those of attributes, wrote text that ends a comment early, and took quadratic time over
-// comments; so a writer of our own does the nodes that an element can hold, and the document.
+// twice, lost those of attributes, wrote text that ends a comment early, took quadratic time over comments,
+// and ran the parts of an entity's declaration together; so a writer of our own does the nodes that an
+// element can hold, the document, and an entity.
 #pragma once
 
 #include "Xerces.h"

@@ -37,11 +37,9 @@ void SetInternalSubset(DOMDocumentType& doctype, Text text)
     static_cast<DOMDocumentTypeImpl&>(doctype).setInternalSubset(text);
 }
 
-const DOMNamedNodeMap* DeclaredAttributes(const DOMDocumentType& doctype, Text elementName)
+DOMNode* DeclaredElement(const DOMDocumentType& doctype, Text elementName)
 {
-    const DOMNode* declared =
-        static_cast<const DOMDocumentTypeImpl&>(doctype).getElements()->getNamedItem(elementName);
-    return declared ? declared->getAttributes() : nullptr;
+    return static_cast<const DOMDocumentTypeImpl&>(doctype).getElements()->getNamedItem(elementName);
 }
 
 Text DocumentString(DOMDocument& document, std::u16string_view text)

@@ -27,9 +27,9 @@ namespace Internals {
 // escapes in values, a parameter entity's "%" and a notation type's names.
 void SetInternalSubset(DOMDocumentType& doctype, Text text);
 
-// The attributes that a document type declares for an element of this name, with their defaults; null if it
-// declares none. Xerces keeps them in a map that only its own classes see.
-const DOMNamedNodeMap* DeclaredAttributes(const DOMDocumentType& doctype, Text elementName);
+// The element whose attributes are the defaults that a document type declares for an element of this name;
+// null if it declares none. Xerces keeps it in a map that only its own classes see.
+DOMNode* DeclaredElement(const DOMDocumentType& doctype, Text elementName);
 
 // A copy of the text that lives as long as the document. Xerces keeps no entity's replacement text, and its
 // document's pool is the one store that an entity does not outlive.

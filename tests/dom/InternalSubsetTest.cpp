@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace {
 
 struct Quiet final : DOMErrorHandler {
@@ -42,6 +46,28 @@ TEST(InternalSubset, KeepsTheFirstOfRepeatedDeclarations)
     DOMNamedNodeMap* entities = outcome.document->getDoctype()->getEntities();
     ASSERT_EQ(entities->getLength(), 1U);
     EXPECT_EQ(Transcode(static_cast<DOMEntity*>(entities->item(0))->getSystemId()), "x");
+}
+
+// Xerces's own record of an element's defaults keeps one of two prefixed names that share a local name, and
+// each list of attributes for an element makes that record again.
+TEST(InternalSubset, KeepsEveryDefaultOfAnElement)
+{
+    XMLPlatformUtils::Initialize();
+    Quiet quiet;
+    SafeParser parser(quiet);
+    const SafeParser::Outcome outcome =
+        parser.readText("<!DOCTYPE a [<!ATTLIST e ns1:a CDATA 'n1' p:a CDATA 'pa' i CDATA #IMPLIED><!ATTLIST "
+                        "e b CDATA #FIXED 'f' "
+                        "ns1:a CDATA 'again'><!ATTLIST o i CDATA #IMPLIED>]><a/>");
+    ASSERT_TRUE(outcome.document) << outcome.failure.value_or("");
+    std::vector<std::string> kept;
+    for (const auto& [name, value] : DeclaredDefaults(*outcome.document, u"e"))
+        kept.push_back(Transcode(std::u16string(name).c_str()) + "="
+                       + Transcode(std::u16string(value).c_str()));
+    std::ranges::sort(kept);
+    EXPECT_EQ(kept, (std::vector<std::string>{"b=f", "ns1:a=n1", "p:a=pa"}));
+    EXPECT_TRUE(DeclaredDefaults(*outcome.document, u"o").empty());
+    EXPECT_TRUE(DeclaredDefaults(*outcome.document, u"a").empty());
 }
 
 } // namespace

@@ -119,6 +119,15 @@ TEST(Namespaces, TakesANameOfLevel1OutOfADefaultThatANameNeeded)
               (std::vector<std::string>{" xmlns=d", ""}));
 }
 
+TEST(Namespaces, TakesANameOfLevel1OutOfADefaultThatADeclarationOfAnotherKindMade)
+{
+    EXPECT_EQ(Plan({{Named(u"p:g", u"d"), {Declaration(u"xmlns", u"x")}}, {Level1(u"f")}}),
+              (std::vector<std::string>{" xmlns:p=d xmlns=x", " xmlns="}));
+    // Its own declaration stands, whatever it says: the start tag is checked for that.
+    EXPECT_EQ(Plan({{Named(u"p", u"d")}, {Level1(u"e"), {Declaration(u"xmlns", u"x")}}}),
+              (std::vector<std::string>{" xmlns=d", " xmlns=x"}));
+}
+
 TEST(Namespaces, ADeclarationThatTheDocumentTypeGivesAgainBindsUnwritten)
 {
     EXPECT_EQ(Plan({{Named(u"b"), {Declaration(u"xmlns:p", u"u", false)}, {{u"p", u"u"}}}}),
@@ -145,6 +154,29 @@ TEST(Namespaces, MakesPrefixesInLinearTime)
     ASSERT_TRUE(namespaces.open(Named(u"s"), attributes, {}));
     EXPECT_EQ(namespaces.items().size(), attributes.size());
     EXPECT_EQ(namespaces.items().back().prefix, u"ns20000");
+}
+
+TEST(Namespaces, MakesEachPrefixInConstantTimeUnderManyInForce)
+{
+    // The children of an element that declares ns1 to ns40000 each make a prefix: in quadratic time this
+    // would far outlast the test's time limit.
+    constexpr int kCount = 40'000;
+    std::vector<std::u16string> names;
+    for (int i = 1; i <= kCount; ++i) {
+        const std::string digits = std::to_string(i);
+        names.push_back(u"xmlns:ns" + std::u16string(digits.begin(), digits.end()));
+    }
+    std::vector<TagAttribute> declarations;
+    for (const std::u16string& name : names)
+        declarations.push_back(Declaration(name, name));
+    Namespaces namespaces;
+    ASSERT_TRUE(namespaces.open(Named(u"r"), declarations, {}));
+    const TagAttribute attributes[] = {Attribute(Named(u"a", u"urn:c"))};
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_TRUE(namespaces.open(Named(u"c"), attributes, {}));
+        ASSERT_EQ(Written(namespaces), " xmlns:ns40001=urn:c ns40001:a");
+        namespaces.close();
+    }
 }
 
 } // namespace

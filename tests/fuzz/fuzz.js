@@ -278,6 +278,8 @@ const quoted = JSON.stringify;
 const localName = node => node.getLocalName() ?? node.nodeName;
 // With namespaces, a reader takes an attribute of such a name for a declaration, whatever its namespace.
 const declares = node => /^xmlns(:|$)/.test(node.nodeName);
+// Whether a node has an attribute xmlns that setAttribute made, which is written as it stands.
+const declaresLevel1 = node => node.attributes && itemsOf(node.attributes).some(a => a.nodeName === 'xmlns' && !a.getLocalName());
 // Xerces gives an element a copy of each default with a prefix, in the namespace of xml, beside the one in the
 // namespace that its prefix names, unless a text names it. No other reader makes it, and no text controls it:
 // the writer gives undefined where a script has edited one, which the prediction checks.
@@ -366,16 +368,17 @@ function* contentOf(nodes, reading, inEntity = false, depth = 0) {
 
 // The name of a node as a reader takes it. With namespaces, that is its namespace and local name: the prefix
 // may differ. A name of DOM Level 1 with a colon is written as it stands, so its prefix means what the
-// declarations where it stands say, as does that of an element in an entity or of Xerces's copy of a default;
-// without a colon, an element is in the default namespace there, and an attribute in none.
+// declarations where it stands say, as does that of an element in an entity or of Xerces's copy of a default.
+// Without a colon, an element in an entity is in the default namespace there, an attribute in none, and so is an
+// element of DOM Level 1, unless a declaration of its own kind on it or around it puts it in one.
 function nameOf(node, reading, inEntity) {
     if (!reading.namespaces)
         return node.nodeName;
     if (node.getLocalName() && !inEntity && !isCopy(node))
         return `{${quoted(node.namespaceURI ?? '')}}${node.getLocalName()}`;
     const colon = node.nodeName.indexOf(':');
-    const namespace = colon < 0 && node.nodeType === 2 ? quoted('') : ANY_NAMESPACE;
-    return `{${namespace}}${node.nodeName.slice(colon + 1)}`;
+    const isUntold = colon >= 0 || node.nodeType === 1 && (inEntity || chain(node, 'parentNode').some(declaresLevel1));
+    return `{${isUntold ? ANY_NAMESPACE : quoted('')}}${node.nodeName.slice(colon + 1)}`;
 }
 
 // An empty literal is one, but Xerces keeps one of an entity or a notation as none, and gives a document type
@@ -566,6 +569,12 @@ function isExpressible(nodes, withNamespaces, declarations, isDocument = false, 
             || all.some(a => !written.includes(a) && written.some(w => w.nodeName === a.nodeName
                                                                     && !(withNamespaces && w.namespaceURI && !w.prefix))))
             return false;
+        // No declaration in the namespace of declarations puts a name of DOM Level 1 without a colon in a namespace.
+        const declaresDefault = attribute => isDeclaration(attribute) && attribute.nodeName === 'xmlns'
+                                             && attribute.nodeValue !== '';
+        if (withNamespaces && !node.getLocalName() && !node.nodeName.includes(':')
+            && (declarations.isDocument ? all : written).some(declaresDefault))
+            return false;
         // In a document, a default that comes back needs its prefix bound where it stands, and no prefix but
         // "xml" can be bound to the namespace of "xml".
         const bound = new Set([...prefixes, node.prefix, ...all.filter(isDeclaration).map(localName),
@@ -589,9 +598,11 @@ function hasSoundSubset(doc, withNamespaces) {
         return true;
     const parsed = itemsOf(doctype.getEntities()).filter(entity => entity.getNotationName() === undefined);
     const subset = doctype.getInternalSubset() ?? '';
-    // and each element that it gives defaults, under some namespace for each prefix
+    // and each element that it gives defaults, under some namespace for each prefix of it and of its defaults
     const elements = [...new Set([...subset.matchAll(/<!ATTLIST\s+([^\s>]+)/g)].map(match => match[1]))];
-    const prefixes = new Set(elements.filter(name => name.includes(':')).map(name => name.split(':')[0]));
+    const names = elements.flatMap(name => [name, ...givenOf(subset, name)?.keys() ?? []]);
+    const prefixes = new Set(names.filter(name => name.includes(':')).map(name => name.split(':')[0])
+        .filter(prefix => prefix !== 'xml' && prefix !== 'xmlns'));
     const declared = withNamespaces ? [...prefixes].map(prefix => ` xmlns:${prefix}="urn:probe"`).join('') : '';
     try {
         readers[Number(withNamespaces)].parse(`<!DOCTYPE r [${subset}]><r${declared}>`
@@ -807,6 +818,29 @@ function step() {
     hold(result, traceable && chance(0.8) ? {self, args: filter} : undefined, parsedWith.get(self));
 }
 
+// Puts a reference to the entity of this name in a new attribute of the document's element, or at its end.
+function referredIn(place, name) {
+    return doc => {
+        const reference = doc.createEntityReference(name);
+        if (place === 'value') {
+            const attribute = doc.createAttribute('k');
+            attribute.appendChild(reference);
+            doc.documentElement.setAttributeNode(attribute);
+        } else {
+            doc.documentElement.appendChild(reference);
+        }
+        return doc;
+    };
+}
+
+// Appends an element e, with an attribute in a namespace, to the document's element.
+function withNewE(doc) {
+    const element = doc.createElementNS('', 'e');
+    element.setAttributeNS('urn:p2', 'p:a', 'x');
+    doc.documentElement.appendChild(element);
+    return doc;
+}
+
 // Trees whose `xml` did not read back as they are, each made by a call on the document that the text parses into
 // (by a parser with namespaces unless it says "without", which opens files in this folder), which gives the node
 // to check. Each failed on the writer of its time, and was caught by this comparison.
@@ -843,22 +877,32 @@ const CASES = [
         doc.documentElement.firstChild.setPrefix('p');
         return doc;
     }],
+    ['two defaults whose prefixed names share a local name', '<!DOCTYPE r [<!ATTLIST e ns1:a CDATA "n1" '
+     + 'p:a CDATA "pa">]><r/>', withNewE],
+    ['an attribute that takes the prefix of a default', '<!DOCTYPE r [<!ATTLIST e ns1:a CDATA "n1">]><r/>', withNewE],
+    ['a name of DOM Level 1 beside a default namespace that no name needs', '<p:g xmlns:p="urn:d" xmlns="urn:x"/>',
+     doc => {
+        doc.documentElement.appendChild(doc.createElement('f'));
+        return doc;
+    }],
+    ['a name of DOM Level 1 that declares a default namespace', '<r/>', doc => {
+        const element = doc.createElement('e');
+        element.setAttributeNS(XMLNS, 'xmlns', 'urn:x');
+        doc.documentElement.appendChild(element);
+        return doc;
+    }],
     ['an entity whose prefix is no longer declared', '<!DOCTYPE s [<!ENTITY pq "<p:w/>">]><s xmlns:p="urn:s">&pq;</s>',
      doc => {
         doc.documentElement.removeAttribute('xmlns:p');
         return doc;
     }],
     ['a value that refers to an external entity through another', '<!DOCTYPE r [<!ENTITY ext SYSTEM "ext.txt">'
-     + '<!ENTITY e "a&ext;b">]><r>&e;</r>', doc => {
-        const attribute = doc.createAttribute('k');
-        attribute.appendChild(doc.createEntityReference('e'));
-        doc.documentElement.setAttributeNode(attribute);
-        return doc;
-    }],
-    ['a reference to an entity that was never used', '<!DOCTYPE r [<!ENTITY e "<b>">]><r/>', doc => {
-        doc.documentElement.appendChild(doc.createEntityReference('e'));
-        return doc;
-    }],
+     + '<!ENTITY e "a&ext;b">]><r>&e;</r>', referredIn('value', 'e')],
+    ['a value that refers to predefined entities through another', '<!DOCTYPE r [<!ENTITY p "x&lt;&amp;&quot;y">]>'
+     + '<r>&p;</r>', referredIn('value', 'p')],
+    ['a reference to an entity that was never used', '<!DOCTYPE r [<!ENTITY e "<b>">]><r/>', referredIn('content', 'e')],
+    ['a reference to an unparsed entity', '<!DOCTYPE r [<!NOTATION n SYSTEM "n"><!ENTITY u SYSTEM "u" NDATA n>]><r/>',
+     referredIn('content', 'u')],
 ];
 
 function runCases() {

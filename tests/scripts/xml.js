@@ -97,12 +97,51 @@ check([
     },
 ].map(steps => [() => readsBack(steps()), 'the same', steps]));
 
+// A reader gives an element every default of its name, also two whose prefixed names share a local name, of which
+// Xerces's own record keeps one.
+const givenTo = (subset, make) => {
+    const d = parse(`<!DOCTYPE r [${subset}]><r/>`);
+    d.documentElement.appendChild(make(d));
+    d.getElementsByTagName('e')[0].setAttributeNS('urn:p2', 'p:a', 'x');
+    return d;
+};
+const madeAnew = [d => d.createElementNS('', 'e'), d => d.importNode(parse('<e/>').documentElement, false)];
+check([
+    ...['<!ATTLIST e ns1:a CDATA "n1" p:a CDATA "pa">', '<!ATTLIST e p:a CDATA "pa" ns1:a CDATA "n1">'].flatMap(
+        subset => madeAnew.map(make => [() => givenTo(subset, make).xml, undefined, `${subset} ${make}`])),
+    ...madeAnew.map(make => [() => readsBack(givenTo('<!ATTLIST e ns1:a CDATA "n1">', make)), 'the same', make]),
+    // Each that it gives again is left out.
+    [() => parse('<!DOCTYPE r [<!ATTLIST r ns1:a CDATA "n1" p:a CDATA "pa">]><r xmlns:ns1="u" xmlns:p="v"><r/></r>')
+        .xml, '<?xml version="1.0" encoding="UTF-16" standalone="no" ?><!DOCTYPE r [<!ATTLIST r ns1:a CDATA "n1" '
+        + 'p:a CDATA "pa">]><r xmlns:ns1="u" xmlns:p="v"><r/></r>'],
+]);
+
 // Declarations and names that a script wrote on an element made without a namespace stand as they are. A
 // namespace's prefix makes way for them.
+const declaring = (element, uri) => {
+    element.setAttributeNS('http://www.w3.org/2000/xmlns/', 'xmlns', uri);
+    return element;
+};
 check([
     [() => built(() => { const b = doc.createElement('b'); b.setAttribute('xmlns', 'u'); return b; },
         doc.createElementNS('d', 'p')).xml, '<p xmlns="d"><b xmlns="u"/></p>'],
     [() => built(() => doc.createElement('b'), doc.createElementNS('d', 'p')).xml, '<p xmlns="d"><b xmlns=""/></p>'],
+    // Without such a declaration, a name without a colon is in no namespace, also beside one that no name needs
+    [() => { const g = root('<p:g xmlns:p="urn:d" xmlns="urn:x"/>');
+        return built(() => g.getOwnerDocument().createElement('f'), g).xml; },
+     '<p:g xmlns:p="urn:d" xmlns="urn:x"><f xmlns=""/></p:g>'],
+    [() => built(() => declaring(doc.createElement('e'), ''), doc.createElementNS('d', 'p')).xml,
+     '<p xmlns="d"><e xmlns=""/></p>'],
+    // and where the element's own declaration or a default says otherwise, it cannot be written.
+    ...[() => declaring(doc.createElement('e'), 'urn:x'),
+        () => built(() => declaring(doc.createElement('e'), 'urn:x'), doc.createElementNS('d', 'p')),
+        () => built(() => declaring(doc.createElement('e'), 'urn:x'), doc.createElement('p'))]
+        .map(steps => [() => steps().xml, undefined, steps]),
+    [() => {
+        const d = parse('<!DOCTYPE r [<!ATTLIST e xmlns CDATA "urn:x">]><r/>');
+        d.documentElement.appendChild(d.createElement('e'));
+        return [d.xml, d.documentElement.xml];
+    }, [undefined, '<r><e/></r>']],
     [() => { const b = doc.createElement('b'); b.setAttribute('xmlns:p', 'v'); b.setAttributeNS(
         'http://www.w3.org/2000/xmlns/', 'xmlns:p', 'w'); return b.xml; }, '<b xmlns:p="w"/>'],
     [() => { const b = doc.createElement('b'); b.setAttribute('p:a', '1'); b.setAttributeNS('u', 'p:a', '2');
@@ -171,6 +210,17 @@ check([
         'the same', id]),
 ]);
 
+// An entity's own xml is its declaration, as the internal subset writes it; in XML 1.0, as the text of any node
+// but a document.
+const entityOf = (subset, name, version = '1.0') => parse(`<?xml version="${version}"?><!DOCTYPE a [<!NOTATION n `
+    + `SYSTEM "n">${subset}]><a/>`, NO_DTD).getDoctype().getEntities().getNamedItem(name);
+check([
+    ...['<!ENTITY x SYSTEM "x.ent">', '<!ENTITY u SYSTEM "u.bin" NDATA n>', '<!ENTITY p PUBLIC "-//p" "p.ent">',
+        '<!ENTITY e SYSTEM "">', `<!ENTITY q SYSTEM 'q"s'>`, '<!ENTITY i "a &amp; &#x25;">']
+        .map(declaration => [() => entityOf(declaration, declaration.split(' ')[1]).xml, declaration, declaration]),
+    [() => entityOf('<!ENTITY c "&#x1;">', 'c', '1.1').xml, undefined],
+]);
+
 // Nor can a document hold text outside its element or declare its type after it. A reference in a value must
 // be to an entity of text alone inside the document, which the document has read.
 const referredInValue = (text, name, features) => {
@@ -180,6 +230,12 @@ const referredInValue = (text, name, features) => {
     d.documentElement.setAttributeNode(k);
     return d;
 };
+const unparsed = '<!DOCTYPE a [<!NOTATION n SYSTEM "n"><!ENTITY u SYSTEM "u" NDATA n>]><a/>';
+const referredInContent = (text, name) => {
+    const d = parse(text);
+    d.documentElement.appendChild(d.createEntityReference(name));
+    return d;
+};
 check([
     () => { const d = parse('<a/>'); d.appendChild(d.createTextNode(' ')); return d; },
     () => { const d = parse('<!DOCTYPE a><a/>'); d.appendChild(d.removeChild(d.getDoctype())); return d; },
@@ -187,7 +243,10 @@ check([
     () => parse('<!DOCTYPE a [<!ENTITY t "text">]><a><b x="1"5"></b>&t;</a>', {...GO_ON, namespaces: false}),
     () => referredInValue('<!DOCTYPE a [<!ENTITY m "<b/>">]><a>&m;</a>', 'm').documentElement,
     () => referredInValue('<!DOCTYPE a [<!ENTITY m "<b/>">]><a/>', 'm'),
-    () => referredInValue('<!DOCTYPE a [<!NOTATION n SYSTEM "n"><!ENTITY u SYSTEM "u" NDATA n>]><a/>', 'u'),
+    () => referredInValue(unparsed, 'u'),
+    // An unparsed entity is named by an attribute's value, and no reference can stand for it.
+    () => referredInContent(unparsed, 'u'),
+    () => referredInContent(unparsed, 'u').documentElement,
 ].map(steps => [() => steps().xml, undefined, steps]));
 check([
     [() => readsBack(referredInValue('<!DOCTYPE a [<!ENTITY t "text">]><a>&t;</a>', 't')), 'the same'],
@@ -224,6 +283,9 @@ check([
      undefined],
     [() => referredInValue('<!DOCTYPE a [<!ENTITY t "x&#10;y">]><a>&t;</a>', 't').xml, undefined],
     [() => readsBack(referredInValue('<!DOCTYPE a [<!ENTITY t "x&#38;#10;y"><!ENTITY u "&#38;#60;&t;">]><a>&u;</a>', 'u')),
+     'the same'],
+    // A predefined entity is no entity of the document type.
+    [() => readsBack(referredInValue('<!DOCTYPE a [<!ENTITY p "x&lt;&gt;&amp;&apos;&quot;y">]><a>&p;</a>', 'p')),
      'the same'],
     [() => edited('<!DOCTYPE a [<!ENTITY e "<b>"><!ENTITY f "&lt;b>">]><a/>',
         (a, d) => a.appendChild(d.createEntityReference('e'))).xml, undefined],
