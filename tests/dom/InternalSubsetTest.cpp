@@ -1,5 +1,6 @@
 // Xerces ignores a declaration that repeats one before it, also one that a parameter entity makes again. The
 // internal subset holds only the first, and so does the document type.
+#include "dom/InternalSubset.h"
 #include "dom/SafeParser.h"
 
 #include <gtest/gtest.h>
