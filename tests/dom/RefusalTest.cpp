@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,11 +22,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What the allocator itself says is taken. Valgrind tells nothing, and sees every invalid access instead, so
-// there a sweep takes every seventh point, once.
+// What the allocator itself says is taken. Valgrind tells nothing, and sees every invalid access instead.
 bool UnderValgrind()
 {
     return RUNNING_ON_VALGRIND;
+}
+
+// Under valgrind or an emulator, a sweep may take only every so many points.
+std::size_t Stride()
+{
+    const char* stride = std::getenv("REFUSALS_STRIDE");
+    return stride ? std::max(1, std::atoi(stride)) : 1;
 }
 
 std::size_t AllocatedBytes()
@@ -111,7 +118,7 @@ TEST_F(Refusals, EndCleanlyAtEveryAllocation)
         std::size_t n = 0;
         for (int round = UnderValgrind() ? 1 : 0; round < 2; ++round) {
             const std::size_t before = AllocatedBytes();
-            for (n = 1;; n += UnderValgrind() ? 7 : 1) {
+            for (n = 1;; n += Stride()) {
                 FailNthAllocation(n);
                 const SafeParser::Outcome outcome = parse();
                 if (outcome.document && !outcome.failure)
