@@ -8,6 +8,7 @@
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
+#include <xercesc/internal/MemoryManagerImpl.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -53,8 +54,9 @@ public:
 
     std::size_t parse()
     {
+        // Xerces's own memory manager: the plug-in gives the process one that watches every block.
         const std::unique_ptr<DOMLSParser> parser(
-            m_dom->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, nullptr));
+            m_dom->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, nullptr, &m_memory));
         parser->getDomConfig()->setParameter(XMLUni::fgXercesUserAdoptsDOMDocument, true);
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(m_text.data()), m_text.size(), "catalogue");
         source.setCopyBufToStream(false);
@@ -134,6 +136,7 @@ private:
 
     const std::string& m_text;
     DOMImplementation* m_dom = DOMImplementationRegistry::getDOMImplementation(u"LS");
+    MemoryManagerImpl m_memory;
     std::unique_ptr<DOMDocument> m_parsed;
     std::unique_ptr<DOMDocument> m_built;
 };
