@@ -565,8 +565,8 @@ private:
         };
         // Without namespaces a name is read as it stands, and so is one of DOM Level 1 whose prefix is bound
         // to nothing.
-        const auto read = [&](std::u16string_view qualified, std::u16string_view value, bool mayStand) {
-            const auto [prefix, localName] = Split(qualified);
+        const auto readAs = [&](std::u16string_view prefix, std::u16string_view localName,
+                                std::u16string_view value, bool mayStand) {
             if (prefix.empty() && m_hasNamespaces)
                 return ReadAttribute{false, u"", localName, value}; // the default namespace is for elements
             const std::u16string_view* uri = m_hasNamespaces ? resolve(prefix) : nullptr;
@@ -574,6 +574,10 @@ private:
                 throw Unwritable();
             return uri ? ReadAttribute{false, *uri, localName, value}
                        : ReadAttribute{true, prefix, localName, value};
+        };
+        const auto read = [&](std::u16string_view qualified, std::u16string_view value, bool mayStand) {
+            const auto [prefix, localName] = Split(qualified);
+            return readAs(prefix, localName, value, mayStand);
         };
 
         if (const std::optional<std::u16string_view> uri = namespaceOf(name); uri && m_hasNamespaces) {
@@ -589,10 +593,11 @@ private:
                 m_read.push_back({true, prefix, localName, item.uri});
             } else if (item.attribute) {
                 const TagAttribute& attribute = *item.attribute;
-                m_read.push_back(
-                    item.prefix.empty()
-                        ? read(attribute.name.name, attribute.value, attribute.name.isLevel1())
-                        : ReadAttribute{false, item.uri, attribute.name.localName, attribute.value});
+                // A prefix that the writer chose may be bound otherwise here, by a default of the document
+                // type.
+                m_read.push_back(item.prefix.empty()
+                                     ? read(attribute.name.name, attribute.value, attribute.name.isLevel1())
+                                     : readAs(item.prefix, attribute.name.localName, attribute.value, false));
             }
         }
         for (const auto& [given, value] : defaults) {

@@ -275,6 +275,15 @@ check([
     }).xml, undefined],
     [() => edited('<!DOCTYPE r [<!ATTLIST p:c k CDATA "d">]><r xmlns:p="u"><c xmlns="u"/></r>',
         r => r.firstChild.setPrefix('p')).xml, undefined],
+    // A prefix in force outside, which the document type binds otherwise on the element: there the attribute
+    // would read back in that other namespace.
+    [() => edited('<!DOCTYPE a [<!ATTLIST b p:y CDATA #FIXED "f" xmlns:p CDATA "urn:p">]><a xmlns:p="urn:q"><b/></a>',
+        r => {
+            const b = r.getElementsByTagName('b').item(0);
+            b.setAttributeNS('http://www.w3.org/2000/xmlns/', 'xmlns:p', '');
+            b.removeAttribute('p:y');
+            b.setAttributeNS('urn:q', 'y', 'i4');
+        }).xml, undefined],
     // An entity's nodes took the namespaces where it was referred to: the element declares them again.
     [() => readsBack(edited('<!DOCTYPE s [<!ENTITY pq "<p:w/>">]><s xmlns:p="urn:s">&pq;</s>',
         r => r.removeAttribute('xmlns:p'))), 'the same'],
