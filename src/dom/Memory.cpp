@@ -21,9 +21,9 @@ namespace {
 constexpr std::size_t kMaxEntityNesting = 256;
 constexpr std::size_t kMaxStackBytes = std::size_t{768} * 1024;
 
-// A parse may expand this many entities, and one more for every three bytes that it has read, twice over:
-// once in its DTD and once in its content.
-constexpr std::size_t kExpansionAllowance = 50000;
+// A parse may expand this many entities, in its DTD and its content together, and two more for every three
+// bytes that it has read.
+constexpr std::size_t kExpansionAllowance = 100000;
 
 // A parse may hold this much memory, and this many times the bytes that it has read.
 constexpr std::int64_t kMemoryAllowance = std::int64_t{64} << 20;
