@@ -38,18 +38,13 @@ public:
         FileScope* scope = tScope;
         if (!scope)
             return m_own->fileOpen(path, toWrite, manager);
-        ParseBudget* budget = ParseBudget::current();
-        if (!scope->resources() || toWrite) {
-            if (budget)
-                budget->refuse("a text may not open '" + Transcode(path) + "'");
-            return nullptr;
-        }
+        // A scope lives within its parse's budget.
+        ParseBudget& budget = *ParseBudget::current();
+        if (!scope->resources() || toWrite)
+            budget.refuse("'" + Transcode(path) + "' may not be opened here");
         Resources::Opened opened = scope->resources()->hold(path);
-        if (opened.objection) {
-            if (budget)
-                budget->refuse("'" + Transcode(path) + "' " + opened.objection);
-            return nullptr;
-        }
+        if (opened.objection)
+            budget.refuse("'" + Transcode(path) + "' " + opened.objection);
         if (!opened.held)
             return nullptr;
         auto* cursor = new (manager) Cursor(*opened.held);
@@ -152,11 +147,6 @@ FileScope::FileScope(Resources* resources)
 FileScope::~FileScope()
 {
     tScope = m_outer;
-}
-
-FileScope* FileScope::current()
-{
-    return tScope;
 }
 
 void InstallFileManager()

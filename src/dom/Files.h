@@ -19,7 +19,6 @@ public:
     FileScope(const FileScope&) = delete;
     FileScope& operator=(const FileScope&) = delete;
 
-    static FileScope* current();
     Resources* resources() const { return m_resources; }
     // The files of the scope that are open.
     std::set<void*>& handles() { return m_handles; }

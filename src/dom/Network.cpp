@@ -490,11 +490,6 @@ FetchRulesScope::~FetchRulesScope()
         delete stream;
 }
 
-FetchRulesScope* FetchRulesScope::current()
-{
-    return tScope;
-}
-
 NetAccessor::NetAccessor(std::chrono::milliseconds patience)
     : m_patience(patience)
 {

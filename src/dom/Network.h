@@ -31,7 +31,6 @@ public:
     FetchRulesScope(const FetchRulesScope&) = delete;
     FetchRulesScope& operator=(const FetchRulesScope&) = delete;
 
-    static FetchRulesScope* current();
     FetchRules& rules() const { return m_rules; }
     // A stream of the scope's, as it begins and as it ends.
     void open(BinInputStream& stream) { m_open.push_back(&stream); }
