@@ -75,6 +75,9 @@ check([
     [() => parserWith({DoXI: true}).parseURI('docs/include-amplifying.xml'), failedParseURI],
     [() => parserWith({DoXI: true}).parseURI('docs/include-dense.xml').documentElement.firstChild.childNodes.length,
      2 ** 19],
+    // Refused where Xerces had already returned, this crashed; the same parser goes on.
+    [() => parser.parseURI('docs/comments.xml'), failedParseURI],
+    [() => parser.parse('<r x="1"/>').documentElement.xml, '<r x="1"/>'],
     // A parse that was refused leaves nothing that the next could count as freed.
     [() => parser.parseURI('docs/model-12.xml'), failedParseURI],
     [() => parser.parseURI('docs/model-4.xml'), failedParseURI],

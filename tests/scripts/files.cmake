@@ -158,3 +158,9 @@ endforeach()
 file(APPEND ${files}/docs/bomb-tail.xml "]><a>&l12;</a>")
 execute_process(COMMAND truncate -s 3G ${files}/docs/sparse.txt COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND truncate -s 4G ${files}/docs/bomb-tail.xml COMMAND_ERROR_IS_FATAL ANY)
+
+# A parameter entity of one long comment, expanded 300 times in the internal subset.
+string(REPEAT "x" 100000 long)
+file(WRITE ${files}/docs/comment.ent "<!--${long}-->")
+string(REPEAT "%p;" 300 references)
+file(WRITE ${files}/docs/comments.xml "<!DOCTYPE a [<!ENTITY % p SYSTEM 'comment.ent'>${references}]><a/>")
