@@ -34,7 +34,7 @@ Defaults DeclaredDefaults(const DOMDocument& document, Text elementName)
 InternalSubset::InternalSubset(AbstractDOMParser& parser)
     : m_parser(parser)
     , m_next(parser)
-    , m_text(ManagedAllocator<char16_t>(WatchedMemory()))
+    , m_text(ManagedAllocator<char16_t>(ParserMemory()))
 {
 }
 

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <exception>
 #include <execinfo.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <string_view>
 #include <utility>
 
@@ -20,6 +22,7 @@ namespace {
 // Each entity that is open holds a reader of 160 KB.
 constexpr std::size_t kMaxEntityNesting = 256;
 constexpr std::size_t kMaxStackBytes = std::size_t{768} * 1024;
+constexpr std::size_t kStackReserve = std::size_t{64} * 1024;
 
 // A parse may expand this many entities, in its DTD and its content together, and two more for every three
 // bytes that it has read.
@@ -36,6 +39,26 @@ thread_local std::size_t tFailingAllocation = 0;
 std::uintptr_t StackPosition()
 {
     return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
+
+// Below which a parse that begins here may not recurse: at most so far down, and never into what the thread's
+// stack keeps in reserve.
+std::uintptr_t StackLimit()
+{
+    thread_local const std::uintptr_t lowest = [] {
+        std::uintptr_t address = 0;
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) != 0)
+            return address;
+        void* stack = nullptr;
+        std::size_t size = 0;
+        if (pthread_attr_getstack(&attributes, &stack, &size) == 0)
+            address = reinterpret_cast<std::uintptr_t>(stack) + kStackReserve;
+        pthread_attr_destroy(&attributes);
+        return address;
+    }();
+    const std::uintptr_t here = StackPosition();
+    return std::max(lowest, here - std::min(here, kMaxStackBytes));
 }
 
 // Whether the C++ ABI names a function as a destructor.
@@ -62,18 +85,26 @@ bool CanThrow()
 
 } // namespace
 
-// In front of every block: the parse that holds it, if any, and its neighbours among that parse's blocks.
-struct ParseBudget::Block {
+// In front of every block: the parse on whose thread it was made, and how that parse holds it.
+struct alignas(std::max_align_t) ParseBudget::Block {
+    enum State : std::uint64_t {
+        Loose,   // its holders' alone
+        Counted, // made in the process's memory while a parse was open: freeing it gives that parse credit
+        Linked,  // made while a parse was open, among the blocks that a refusal of that parse frees
+        Waiting, // freed, and among the blocks that wait
+    };
     Block* previous;
     Block* next;
-    ParseBudget* budget;
+    std::uint64_t parse : 62; // the serial of that parse
+    State state : 2;
     std::size_t size; // as it was asked for
 };
-static_assert(sizeof(ParseBudget::Block) % alignof(std::max_align_t) == 0);
 
 namespace {
 
 using Block = ParseBudget::Block;
+
+thread_local std::uint64_t tSerial = 0;
 
 void* BlockData(Block* block)
 {
@@ -90,6 +121,29 @@ std::size_t Usable(Block* block)
     return malloc_usable_size(block);
 }
 
+// Memory kept back for the destructors of a parser that is thrown away once memory has run out: some of
+// Xerces's allocate, and can take no refusal. Each parse keeps it anew.
+constexpr std::size_t kReserve = std::size_t{1} << 20;
+std::atomic<void*> gReserve = nullptr;
+
+void KeepReserve()
+{
+    if (gReserve.load(std::memory_order_relaxed))
+        return;
+    void* none = nullptr;
+    void* reserve = std::malloc(kReserve);
+    if (reserve && !gReserve.compare_exchange_strong(none, reserve))
+        std::free(reserve);
+}
+
+// Whether there was any to give back.
+bool SpendReserve()
+{
+    void* reserve = gReserve.exchange(nullptr);
+    std::free(reserve);
+    return reserve != nullptr;
+}
+
 void FreeBlock(Block* block)
 {
     tGrowth -= std::min(tGrowth, Usable(block));
@@ -98,25 +152,35 @@ void FreeBlock(Block* block)
 
 class Watcher final : public MemoryManager {
 public:
-    MemoryManager* getExceptionMemoryManager() override { return this; }
+    explicit Watcher(bool isParsers)
+        : m_isParsers(isParsers)
+    {
+    }
+
+    // An exception outlives its parse.
+    MemoryManager* getExceptionMemoryManager() override { return WatchedMemory(); }
 
     void* allocate(XMLSize_t size) override
     {
-        ParseBudget* budget = tBudget;
+        ParseBudget* budget = ParseBudget::current();
         if (budget)
             budget->check(size);
         // setPrefix builds a long name in a block that has no room for the final NUL. An object of Xerces's
         // that is cut short by an exception frees the pointers in the arrays that it had not yet filled.
-        auto* block = static_cast<Block*>(std::calloc(1, sizeof(Block) + size + sizeof(XMLCh)));
+        constexpr std::size_t kExtra = sizeof(Block) + sizeof(XMLCh);
+        if (size > SIZE_MAX - kExtra)
+            refuse(budget);
+        auto* block = static_cast<Block*>(std::calloc(1, kExtra + size));
         if (!block) {
-            if (budget)
-                budget->decline("out of memory");
-            throw OutOfMemoryException();
+            refuse(budget);
+            block = static_cast<Block*>(std::calloc(1, kExtra + size));
         }
-        *block = {nullptr, nullptr, nullptr, size};
+        if (!block)
+            throw OutOfMemoryException();
+        *block = {nullptr, nullptr, 0, Block::Loose, size};
         tGrowth += Usable(block);
         if (budget)
-            budget->adopt(*block);
+            budget->adopt(*block, m_isParsers);
         return BlockData(block);
     }
 
@@ -125,10 +189,26 @@ public:
         if (!data)
             return;
         Block* block = BlockOf(data);
-        if (block->budget)
-            block->budget->release(*block);
-        FreeBlock(block);
+        // Xerces frees some blocks twice after an exception: the second time, the block still waits.
+        if (block->state == Block::Waiting)
+            return;
+        if (tBudget)
+            tBudget->release(*block);
+        else if (block->state != Block::Linked)
+            FreeBlock(block);
     }
+
+private:
+    // Memory has run out. What cannot throw spends the reserve, and tries again.
+    static void refuse(ParseBudget* budget)
+    {
+        if (budget)
+            budget->decline("out of memory");
+        if (!SpendReserve())
+            throw OutOfMemoryException();
+    }
+
+    bool m_isParsers;
 };
 
 } // namespace
@@ -137,7 +217,13 @@ MemoryManager* WatchedMemory()
 {
     // Never destroyed: a host may end its last context while the process exits. The first backtrace loads a
     // library, which is better done before any parse.
-    static auto* const watcher = (CanThrow(), ::new Watcher);
+    static auto* const watcher = (CanThrow(), KeepReserve(), ::new Watcher(false));
+    return watcher;
+}
+
+MemoryManager* ParserMemory()
+{
+    static auto* const watcher = ::new Watcher(true);
     return watcher;
 }
 
@@ -158,31 +244,52 @@ void FailNthAllocation(std::size_t n)
 
 ParseBudget::ParseBudget()
     : m_previous(std::exchange(tBudget, this))
-    , m_stackLimit(StackPosition() - kMaxStackBytes)
+    , m_serial(++tSerial)
+    , m_stackLimit(StackLimit())
     , m_failingAllocation(std::exchange(tFailingAllocation, 0))
 {
+    KeepReserve();
 }
 
+// After a refusal, what waits and what is linked may still be pointed to, unless `discard` has run: it is left.
 ParseBudget::~ParseBudget()
 {
     close();
     while (Block* block = m_blocks) {
         m_blocks = block->next;
-        block->budget = nullptr;
-        if (hasRefused())
-            FreeBlock(block);
+        *block = {nullptr, nullptr, 0, Block::Loose, block->size};
     }
+    tBudget = m_previous;
 }
 
 ParseBudget* ParseBudget::current()
 {
-    return tBudget;
+    return tBudget && tBudget->m_isOpen ? tBudget : nullptr;
 }
 
 void ParseBudget::close()
 {
-    if (std::exchange(m_isOpen, false))
-        tBudget = m_previous;
+    m_isOpen = false;
+    if (!hasRefused())
+        freeWaiting();
+}
+
+void ParseBudget::discard()
+{
+    close();
+    while (Block* block = m_blocks) {
+        m_blocks = block->next;
+        FreeBlock(block);
+    }
+    freeWaiting();
+}
+
+void ParseBudget::freeWaiting()
+{
+    while (Block* block = m_waiting) {
+        m_waiting = block->next;
+        FreeBlock(block);
+    }
 }
 
 void ParseBudget::refuse(std::string reason)
@@ -197,11 +304,16 @@ void ParseBudget::refuse(std::string reason)
     throw OutOfMemoryException();
 }
 
-// A refusal from inside an allocation waits for one from which the exception can reach a handler.
-void ParseBudget::decline(const char* reason)
+void ParseBudget::noteRefusal(const char* reason)
 {
     if (m_refusal.empty())
         m_refusal = reason;
+}
+
+// A refusal from inside an allocation waits for one from which the exception can reach a handler.
+void ParseBudget::decline(const char* reason)
+{
+    noteRefusal(reason);
     if (CanThrow())
         refuse(m_refusal);
 }
@@ -218,7 +330,8 @@ void ParseBudget::check(std::size_t size)
         decline("");
     else if (++m_allocations == m_failingAllocation)
         decline("out of memory");
-    else if (m_expansions > kExpansionAllowance + 2 * input / 3 || m_openEntities > kMaxEntityNesting)
+    // The document has a reader of its own.
+    else if (m_expansions > kExpansionAllowance + 2 * input / 3 || m_openEntities > kMaxEntityNesting + 1)
         decline("too many entity expansions, or too deep a nesting");
     else if (StackPosition() < m_stackLimit)
         decline("too deep a recursion");
@@ -226,26 +339,50 @@ void ParseBudget::check(std::size_t size)
         decline("more memory than the input allows");
 }
 
-void ParseBudget::adopt(Block& block)
+// An allocation has succeeded: what the parse freed before it may go.
+void ParseBudget::adopt(Block& block, bool isParsers)
 {
-    block.budget = this;
+    freeWaiting();
+    const bool isLinked = isParsers || m_hasForeignParser;
+    block.parse = m_serial;
+    block.state = isLinked ? Block::Linked : Block::Counted;
+    m_held += static_cast<std::int64_t>(Usable(&block));
+    if (!isLinked)
+        return;
     block.next = m_blocks;
     if (m_blocks)
         m_blocks->previous = &block;
     m_blocks = &block;
-    m_held += static_cast<std::int64_t>(Usable(&block));
 }
 
-void ParseBudget::release(Block& block)
+void ParseBudget::unlink(Block& block)
 {
-    if (Internals::BlockOfSize(block.size) == Internals::Block::Reader)
-        m_openEntities -= m_openEntities > 0;
     (block.previous ? block.previous->next : m_blocks) = block.next;
     if (block.next)
         block.next->previous = block.previous;
-    m_held -= static_cast<std::int64_t>(Usable(&block));
 }
 
+// A block that another thread's parse holds is left to it. (Xerces frees blocks of the process's on whichever
+// thread needs them to grow; a parser and its document are used on one thread at a time.)
+void ParseBudget::release(Block& block)
+{
+    const bool isOurs = block.parse == m_serial && block.state != Block::Loose;
+    if (block.state == Block::Linked && !isOurs)
+        return;
+    if (isOurs) {
+        if (Internals::BlockOfSize(block.size) == Internals::Block::Reader)
+            m_openEntities -= m_openEntities > 0;
+        if (block.state == Block::Linked)
+            unlink(block);
+        m_held -= static_cast<std::int64_t>(Usable(&block));
+    }
+    if (!m_isOpen && !hasRefused()) {
+        FreeBlock(&block);
+        return;
+    }
+    block = {nullptr, m_waiting, m_serial, Block::Waiting, block.size};
+    m_waiting = &block;
+}
 void ParseBudget::noteInput(const std::string& resource, std::uint64_t end)
 {
     std::uint64_t& counted = m_read[resource];

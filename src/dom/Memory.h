@@ -8,13 +8,19 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 
 XERCES_CPP_NAMESPACE_BEGIN
 class AbstractDOMParser;
 XERCES_CPP_NAMESPACE_END
 
-// What Xerces is initialised with, so that every parser that it makes, its own included, allocates here.
+// What Xerces is initialised with, the process's memory: Xerces makes its process-wide objects here, and every
+// object for which it is given no manager of its own.
 MemoryManager* WatchedMemory();
+
+// What each parser of the module is given, and what the module keeps for a parse. Xerces makes a parser's
+// objects through its parser's manager, so this holds nothing of the process.
+MemoryManager* ParserMemory();
 
 // By how many bytes the calling thread's use of that memory has grown since it last asked.
 std::size_t TakeMemoryGrowth();
@@ -22,19 +28,24 @@ std::size_t TakeMemoryGrowth();
 // How a message tells where in its input a parse was.
 std::string Where(std::uint64_t line, std::uint64_t column);
 
-// One parse's account. While it is open, each allocation on its thread is the parse's, and it may refuse any
-// of them as Xerces's contract for a memory manager allows: by throwing OutOfMemoryException. Once it has
-// refused, it refuses every later allocation too, so that no handler inside Xerces can swallow the refusal.
+// One parse's account. While it is open, each allocation on its thread counts for the parse, and it may
+// refuse any of them as Xerces's contract for a memory manager allows: by throwing OutOfMemoryException. Once
+// it has refused, it refuses every later allocation too, so that no handler inside Xerces can swallow the
+// refusal.
 //
 // Xerces does not clean up after that exception, so the parser that saw it has to be thrown away with its
-// half-built document. What the parse allocated and holds after that is lost to everyone: the budget frees it
-// when it goes. A budget that has not refused hands all that the parse holds on to its holders.
+// half-built document; then `discard` frees what the parse left of the parsers' memory. What the parse made
+// in the process's memory is never freed here. Xerces also frees some blocks before their holders are done
+// with them (a setter frees the old value before it copies the new one) and frees some twice after an
+// exception. So the blocks that a parse frees wait until its next allocation succeeds, and after a refusal
+// every freed block waits, and is freed once, until `discard`.
 //
 // It bounds the expansions of entities, their nesting, the stack and, if asked, the memory that the parse
 // holds by an allowance and a multiple of the bytes that the parse has read.
 class ParseBudget {
 public:
     ParseBudget();
+    // Hands all that the parse holds on to its holders, unless `discard` has freed it.
     ~ParseBudget();
     ParseBudget(const ParseBudget&) = delete;
     ParseBudget& operator=(const ParseBudget&) = delete;
@@ -44,35 +55,64 @@ public:
 
     void setMemoryBounded(bool isBounded) { m_isMemoryBounded = isBounded; }
     // The parser whose position a refusal gives.
-    void setParser(const AbstractDOMParser& parser) { m_parser = &parser; }
+    void setParser(const AbstractDOMParser* parser) { m_parser = parser; }
 
     // Ends the parse at once, for this reason: throws OutOfMemoryException. Only the first reason is kept.
     [[noreturn]] void refuse(std::string reason);
+    // The same, for a refusal that has been thrown already: by Xerces, or by memory that ran out.
+    void noteRefusal(const char* reason);
     bool hasRefused() const { return !m_refusal.empty(); }
     // Why, and where the parser was then.
     std::string refusal() const { return m_refusal + m_where; }
 
-    // The parse has returned: from now on this thread's allocations are no longer the parse's.
+    // The parse has returned: from now on this thread's allocations are no longer the parse's, and none is
+    // refused.
     void close();
+    // Once everything that the parse made and still holds is gone but what was made in the parsers' memory:
+    // frees that, and what waits to be freed.
+    void discard();
+
+    // While it lives, what the process's memory gives on this thread is the parse's as if the parsers' memory
+    // had given it. Xerces parses an included document with a parser of its own, on the process's memory.
+    class ForeignParser {
+    public:
+        explicit ForeignParser(ParseBudget& budget)
+            : m_budget(budget)
+            , m_wasForeign(std::exchange(budget.m_hasForeignParser, true))
+        {
+        }
+        ~ForeignParser() { m_budget.m_hasForeignParser = m_wasForeign; }
+        ForeignParser(const ForeignParser&) = delete;
+        ForeignParser& operator=(const ForeignParser&) = delete;
+
+    private:
+        ParseBudget& m_budget;
+        bool m_wasForeign;
+    };
 
     // A stream of the parse has read the resource up to its byte `end`. Each resource counts once, however
     // often it is read.
     void noteInput(const std::string& resource, std::uint64_t end);
 
     // For the memory manager: before an allocation of `size` bytes, which it may refuse; an allocation that
-    // failed; then the block that the allocation made; and a block of the parse that is freed.
+    // failed; the block that an allocation made, in the parsers' memory or not; and a block that is freed.
     struct Block;
     void check(std::size_t size);
     void decline(const char* reason);
-    void adopt(Block& block);
+    void adopt(Block& block, bool isParsers);
     void release(Block& block);
 
 private:
+    void unlink(Block& block);
+    void freeWaiting();
+
     ParseBudget* m_previous;
+    std::uint64_t m_serial;
     const AbstractDOMParser* m_parser = nullptr;
     bool m_isOpen = true;
     std::uintptr_t m_stackLimit;
-    Block* m_blocks = nullptr; // those of the parse that it still holds, newest first
+    Block* m_blocks = nullptr;  // those of the parse in the parsers' memory that are not freed, newest first
+    Block* m_waiting = nullptr; // those that are freed and wait
     std::size_t m_allocations = 0;
     std::size_t m_failingAllocation;
     std::size_t m_expansions = 0;
@@ -81,6 +121,7 @@ private:
     std::int64_t m_input = 0;
     std::map<std::string, std::uint64_t> m_read; // how far each resource has been counted
     bool m_isMemoryBounded = false;
+    bool m_hasForeignParser = false;
     std::string m_refusal;
     std::string m_where;
 };

@@ -55,7 +55,7 @@ public:
     {
     }
 
-    BinInputStream* makeStream() const override { return m_file ? new FileStream(m_file) : nullptr; }
+    BinInputStream* makeStream() const override { return m_file ? new (ParserMemory()) FileStream(m_file) : nullptr; }
 
 private:
     const Descriptor& m_file;
@@ -146,12 +146,12 @@ private:
 class HeldSource final : public InputSource {
 public:
     HeldSource(Text systemId, Resources::Held* held)
-        : InputSource(systemId)
+        : InputSource(systemId, ParserMemory())
         , m_held(held)
     {
     }
 
-    BinInputStream* makeStream() const override { return m_held ? new HeldStream(*m_held) : nullptr; }
+    BinInputStream* makeStream() const override { return m_held ? new (ParserMemory()) HeldStream(*m_held) : nullptr; }
 
 private:
     Resources::Held* m_held;
@@ -171,7 +171,7 @@ CountedSource::CountedSource(std::unique_ptr<InputSource> source, const std::str
 BinInputStream* CountedSource::makeStream() const
 {
     std::unique_ptr<BinInputStream> stream(m_source->makeStream());
-    return stream ? new CountedStream(std::move(stream), m_resource) : nullptr;
+    return stream ? new (ParserMemory()) CountedStream(std::move(stream), m_resource) : nullptr;
 }
 
 Resources::Resources(Location document)
@@ -196,7 +196,8 @@ Resources::Resource Resources::open(Text baseURI, Text systemId)
     const auto [objection, held] = hold(*named);
     if (objection)
         return {objection, nullptr};
-    return {nullptr, std::make_unique<HeldSource>(named->getSystemId(), held)};
+    // Xerces adopts it.
+    return {nullptr, std::unique_ptr<InputSource>(new (ParserMemory()) HeldSource(named->getSystemId(), held))};
 }
 
 Resources::Opened Resources::hold(Text path)

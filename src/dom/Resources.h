@@ -55,7 +55,7 @@ public:
         std::string identity;
         Descriptor file; // for a local file
         std::unique_ptr<BinInputStream> stream;
-        std::vector<XMLByte, ManagedAllocator<XMLByte>> bytes{ManagedAllocator<XMLByte>(WatchedMemory())};
+        std::vector<XMLByte, ManagedAllocator<XMLByte>> bytes{ManagedAllocator<XMLByte>(ParserMemory())};
         bool hasEnded = false;
 
         // Copies what lies at `position`, reading more if need be.

@@ -13,11 +13,13 @@
 #include <xercesc/framework/URLInputSource.hpp>
 #include <xercesc/framework/Wrapper4InputSource.hpp>
 #include <xercesc/parsers/DOMLSParserImpl.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/validators/common/ContentSpecNode.hpp>
 
 #include <exception>
+#include <new>
 #include <mutex>
 
 namespace {
@@ -52,21 +54,45 @@ bool IsBoolean(const DOMConfiguration& features, Text name)
     return features.canSetParameter(name, true) || features.canSetParameter(name, false);
 }
 
-// Some of Xerces's features set others, so each is set in turn until all agree.
-void CopyFeatures(const DOMConfiguration& from, DOMConfiguration& to)
-{
-    const DOMStringList& names = *from.getParameterNames();
-    for (int round = 0; round < 2; ++round) {
-        for (XMLSize_t i = 0; i < names.getLength(); ++i) {
-            Text name = names.item(i);
-            if (!IsBoolean(to, name))
-                continue;
-            const bool value = from.getParameter(name) != nullptr;
-            if ((to.getParameter(name) != nullptr) != value && to.canSetParameter(name, value))
-                to.setParameter(name, value);
+} // namespace
+
+// The boolean features of a parser, by their place among its parameters, which a parser of the same class
+// lists in the same order. They are kept without allocating, since memory may have run out when they are.
+class SafeParser::Features {
+public:
+    explicit Features(const DOMConfiguration& features)
+        : m_values(features.getParameterNames()->getLength())
+    {
+    }
+
+    void keep(const DOMConfiguration& from)
+    {
+        const DOMStringList& names = *from.getParameterNames();
+        for (XMLSize_t i = 0; i < names.getLength() && i < m_values.size(); ++i)
+            m_values[i] = IsBoolean(from, names.item(i)) && from.getParameter(names.item(i)) != nullptr;
+    }
+
+    // Some of Xerces's features set others, so each is set in turn until all agree.
+    void give(DOMConfiguration& to) const
+    {
+        const DOMStringList& names = *to.getParameterNames();
+        for (int round = 0; round < 2; ++round) {
+            for (XMLSize_t i = 0; i < names.getLength() && i < m_values.size(); ++i) {
+                Text name = names.item(i);
+                if (!IsBoolean(to, name))
+                    continue;
+                const bool value = m_values[i];
+                if ((to.getParameter(name) != nullptr) != value && to.canSetParameter(name, value))
+                    to.setParameter(name, value);
+            }
         }
     }
-}
+
+private:
+    std::vector<bool> m_values;
+};
+
+namespace {
 
 // What a parse lets Xerces open by itself: each URL that it fetches, redirects included, and each file that
 // it opens by name. A text may open none, and a document only what its resources may open; XML that is
@@ -121,6 +147,7 @@ void InitializeXerces()
     static std::mutex mutex;
     const std::scoped_lock lock(mutex);
     XMLPlatformUtils::Initialize(XMLUni::fgXercescDefaultLocale, nullptr, nullptr, WatchedMemory());
+    Internals::BuildProcessTables();
     InstallNetAccessor();
     InstallFileManager();
 }
@@ -176,52 +203,77 @@ private:
 SafeParser::SafeParser(DOMErrorHandler& handler)
     : m_handler(handler)
     , m_parser(new Hooked(handler))
+    , m_features(std::make_unique<Features>(*m_parser->getDomConfig()))
 {
 }
 
 SafeParser::~SafeParser() = default;
 
+// A parser that was thrown away is made again, with the features that it had.
+SafeParser::Hooked& SafeParser::parser()
+{
+    if (!m_parser) {
+        std::unique_ptr<Hooked> fresh(new Hooked(m_handler));
+        m_features->give(*fresh->getDomConfig());
+        m_parser = std::move(fresh);
+    }
+    return *m_parser;
+}
+
 DOMConfiguration* SafeParser::getDomConfig()
 {
-    return m_parser->getDomConfig();
+    return parser().getDomConfig();
 }
 
 void SafeParser::resetDocumentPool()
 {
-    m_parser->resetDocumentPool();
+    parser().resetDocumentPool();
 }
 
 // Each parse runs under a budget of its own, which a trial inside it shares. After an exception, or a refusal
-// that Xerces swallowed, its parser is replaced by a new one with the same features, before the budget frees
-// what the parse left behind.
+// that Xerces swallowed, its parser is thrown away with all that it made, before the budget frees what the
+// parse left of that. Memory that runs out is a refusal too.
 SafeParser::Outcome SafeParser::guarded(const auto& parse)
 {
-    const bool isTrusted = !m_parser->getDisableDefaultEntityResolution();
+    Hooked& parser = this->parser();
+    const bool isTrusted = !parser.getDisableDefaultEntityResolution();
+    const bool hasNamespaces = parser.getDoNamespaces();
+    const bool reportsFailure = parser.getExitOnFirstFatalError();
     ParseBudget budget;
     budget.setMemoryBounded(!isTrusted);
-    budget.setParser(*m_parser);
-    Door door(budget, isTrusted);
+    budget.setParser(&parser);
     Outcome outcome;
     std::exception_ptr thrown;
-    try {
-        outcome = parse(door);
-    } catch (...) {
-        thrown = std::current_exception();
+    {
+        Door door(budget, isTrusted);
+        try {
+            outcome = parse(door);
+        } catch (const OutOfMemoryException&) {
+            budget.noteRefusal("out of memory");
+        } catch (const std::bad_alloc&) {
+            budget.noteRefusal("out of memory");
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        budget.close();
+        if (thrown || budget.hasRefused()) {
+            outcome = {};
+            budget.setParser(nullptr);
+            m_features->keep(*parser.getDomConfig());
+            m_parser = nullptr;
+        }
     }
-    budget.close();
-    if (thrown || budget.hasRefused()) {
-        std::unique_ptr<Hooked> fresh(new Hooked(m_handler));
-        CopyFeatures(*m_parser->getDomConfig(), *fresh->getDomConfig());
-        m_parser = std::move(fresh);
-        if (!budget.hasRefused())
-            std::rethrow_exception(thrown);
+    if (!m_parser)
+        budget.discard();
+    if (thrown)
+        std::rethrow_exception(thrown);
+    if (budget.hasRefused())
         outcome = {nullptr, budget.refusal()};
-    }
     if (outcome.document && outcome.failure)
         SealEntityReferences(outcome.document.get());
     if (outcome.document)
-        NoteNamespaces(*outcome.document, m_parser->getDoNamespaces());
-    if (!m_parser->getExitOnFirstFatalError())
+        NoteNamespaces(*outcome.document, hasNamespaces);
+    if (!reportsFailure)
         outcome.failure.reset();
     return outcome;
 }
@@ -230,7 +282,7 @@ SafeParser::Outcome SafeParser::guarded(const auto& parse)
 SafeParser::Outcome SafeParser::read(Resources* resources, const DOMLSInput& input)
 {
     Hooked::Run run{resources, *ParseBudget::current()};
-    Outcome outcome{std::unique_ptr<DOMDocument>(m_parser->read(run, input)), std::nullopt};
+    Outcome outcome{std::unique_ptr<DOMDocument>(parser().read(run, input)), std::nullopt};
     const std::string& reason = run.refusal.empty() ? run.error : run.refusal;
     if (!reason.empty())
         outcome.failure = reason + run.position;
@@ -269,7 +321,7 @@ SafeParser::Outcome SafeParser::readURI(std::string_view uri)
 }
 
 SafeParser::Hooked::Hooked(DOMErrorHandler& handler)
-    : DOMLSParserImpl(nullptr, WatchedMemory(), nullptr)
+    : DOMLSParserImpl(nullptr, ParserMemory(), nullptr)
     , m_handler(handler)
 {
     setParameter(XMLUni::fgDOMErrorHandler, static_cast<DOMErrorHandler*>(this));
@@ -437,8 +489,12 @@ void SafeParser::Hooked::endElement(const XMLElementDecl& element, unsigned int 
                                     const XMLCh* prefix)
 {
     m_run->depthInEntities -= m_run->depthInEntities > 0;
-    if (hasNodeToEnd())
-        DOMLSParserImpl::endElement(element, uriId, isRoot, prefix);
+    if (!hasNodeToEnd())
+        return;
+    // Here Xerces includes what the element includes.
+    const std::optional<ParseBudget::ForeignParser> inclusion =
+        getDoXInclude() ? std::optional<ParseBudget::ForeignParser>(std::in_place, m_run->budget) : std::nullopt;
+    DOMLSParserImpl::endElement(element, uriId, isRoot, prefix);
 }
 
 // Xerces takes a NUL after the root element for the end of the input, and drops what follows it.

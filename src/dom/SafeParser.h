@@ -37,10 +37,13 @@ public:
 private:
     // One parser of Xerces's, with the hooks that guard it. After an exception it is thrown away.
     class Hooked;
+    class Features;
 
+    Hooked& parser();
     Outcome guarded(const auto& parse);
     Outcome read(Resources* resources, const DOMLSInput& input);
 
     DOMErrorHandler& m_handler;
-    std::unique_ptr<Hooked> m_parser;
+    std::unique_ptr<Hooked> m_parser; // null once thrown away, until it is needed
+    std::unique_ptr<Features> m_features; // those of the parser that was thrown away
 };

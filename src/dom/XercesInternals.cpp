@@ -12,6 +12,10 @@
 #include <xercesc/internal/XMLReader.hpp>
 #include <xercesc/internal/XMLScanner.hpp>
 #include <xercesc/parsers/AbstractDOMParser.hpp>
+#include <xercesc/util/regx/RangeToken.hpp>
+#include <xercesc/util/regx/RangeTokenMap.hpp>
+#include <xercesc/util/regx/RegularExpression.hpp>
+#include <xercesc/validators/datatype/DatatypeValidatorFactory.hpp>
 
 #include <algorithm>
 
@@ -120,6 +124,44 @@ void IdTable::refill(const std::vector<DOMAttr*>& entries)
     m_table->fNumEntries = 0;
     for (DOMAttr* attribute : entries)
         m_table->add(attribute);
+}
+
+namespace {
+
+// Each range in a pattern gets its bitmap when it first matches.
+void MapRanges(Token* tree)
+{
+    std::vector<Token*> pending{tree};
+    while (!pending.empty()) {
+        Token* token = pending.back();
+        pending.pop_back();
+        if (!token)
+            continue;
+        if (token->getTokenType() == Token::T_RANGE || token->getTokenType() == Token::T_NRANGE)
+            static_cast<RangeToken*>(token)->createMap();
+        for (XMLSize_t i = 0; i < token->size(); ++i)
+            pending.push_back(token->getChild(i));
+    }
+}
+
+} // namespace
+
+void BuildProcessTables()
+{
+    RangeTokenMap& ranges = *RangeTokenMap::instance();
+    RefHashTableOfEnumerator<RangeTokenElemMap> keywords(ranges.getTokenRegistry(), false);
+    while (keywords.hasMoreElements()) {
+        const auto* keyword = static_cast<const XMLCh*>(keywords.nextElementKey());
+        for (const bool complement : {false, true}) {
+            if (RangeToken* range = ranges.getRange(keyword, complement))
+                range->createMap();
+        }
+    }
+    RefHashTableOfEnumerator<DatatypeValidator> types(DatatypeValidatorFactory::getBuiltInRegistry(), false);
+    while (types.hasMoreElements()) {
+        if (const RegularExpression* pattern = types.nextElement().getRegex())
+            MapRanges(pattern->fTokenTree);
+    }
 }
 
 Block BlockOfSize(std::size_t size)

@@ -52,11 +52,12 @@ const KB14 = 14 * 1024;
 const numbers = Array.from({length: KB14}, (_, i) => i.toString(36)).join(' ').slice(0, 4 * KB14);
 const texts = parse(`<a><b>${numbers.slice(0, KB14)}</b><c>${numbers}</c></a>`);
 const [b, c] = ['b', 'c'].map(name => texts.getElementsByTagName(name)[0]);
+const beforeReads = megabytes('VmRSS');
 let read = 0;
 for (let i = 0; i < 30000; i++)
     read += b.getTextContent().length + c.childNodes[0].substringData(i, KB14).length;
-const readPeak = megabytes('VmHWM');
-check([[() => [read, readPeak < 200], [60000 * KB14, true], `with a peak of ${readPeak} MB`]]);
+const readGrowth = megabytes('VmRSS') - beforeReads;
+check([[() => [read, readGrowth < 100], [60000 * KB14, true], `after growing by ${readGrowth} MB`]]);
 
 // What a script owns goes back to Xerces's pool once it is collected, for the next node to use. Here each
 // turn would otherwise keep 20 KB.
