@@ -22,7 +22,7 @@ namespace {
 // Each entity that is open holds a reader of 160 KB.
 constexpr std::size_t kMaxEntityNesting = 256;
 constexpr std::size_t kMaxStackBytes = std::size_t{768} * 1024;
-constexpr std::size_t kStackReserve = std::size_t{64} * 1024;
+constexpr std::size_t kStackReserve = std::size_t{256} * 1024;
 
 // A parse may expand this many entities, in its DTD and its content together, and two more for every three
 // bytes that it has read.
@@ -294,6 +294,12 @@ void ParseBudget::freeWaiting()
 
 void ParseBudget::refuse(std::string reason)
 {
+    noteRefusal(std::move(reason));
+    throw OutOfMemoryException();
+}
+
+void ParseBudget::noteRefusal(std::string reason)
+{
     if (m_refusal.empty())
         m_refusal = std::move(reason);
     // The first exception leaves the parser where it was refused.
@@ -301,13 +307,6 @@ void ParseBudget::refuse(std::string reason)
         const auto [line, column] = Internals::Position(*m_parser);
         m_where = Where(line, column);
     }
-    throw OutOfMemoryException();
-}
-
-void ParseBudget::noteRefusal(const char* reason)
-{
-    if (m_refusal.empty())
-        m_refusal = reason;
 }
 
 // A refusal from inside an allocation waits for one from which the exception can reach a handler.
@@ -315,7 +314,7 @@ void ParseBudget::decline(const char* reason)
 {
     noteRefusal(reason);
     if (CanThrow())
-        refuse(m_refusal);
+        throw OutOfMemoryException();
 }
 
 void ParseBudget::check(std::size_t size)

@@ -60,7 +60,7 @@ public:
     // Ends the parse at once, for this reason: throws OutOfMemoryException. Only the first reason is kept.
     [[noreturn]] void refuse(std::string reason);
     // The same, for a refusal that has been thrown already: by Xerces, or by memory that ran out.
-    void noteRefusal(const char* reason);
+    void noteRefusal(std::string reason);
     bool hasRefused() const { return !m_refusal.empty(); }
     // Why, and where the parser was then.
     std::string refusal() const { return m_refusal + m_where; }

@@ -230,9 +230,10 @@ void SafeParser::resetDocumentPool()
     parser().resetDocumentPool();
 }
 
-// Each parse runs under a budget of its own, which a trial inside it shares. After an exception, or a refusal
-// that Xerces swallowed, its parser is thrown away with all that it made, before the budget frees what the
-// parse left of that. Memory that runs out is a refusal too.
+// Each parse runs under a budget of its own, which a trial inside it shares. A parse that gives no document,
+// whether it failed, threw or was refused, throws its parser away, and then the budget frees what the parse
+// left in the parsers' memory: Xerces keeps some of it after an exception, and after a failure to read the
+// document at all. Memory that runs out is a refusal too.
 SafeParser::Outcome SafeParser::guarded(const auto& parse)
 {
     Hooked& parser = this->parser();
@@ -256,8 +257,8 @@ SafeParser::Outcome SafeParser::guarded(const auto& parse)
             thrown = std::current_exception();
         }
         budget.close();
-        if (thrown || budget.hasRefused()) {
-            outcome = {};
+        if (thrown || budget.hasRefused() || !outcome.document) {
+            outcome.document = nullptr;
             budget.setParser(nullptr);
             m_features->keep(*parser.getDomConfig());
             m_parser = nullptr;

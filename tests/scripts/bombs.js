@@ -26,6 +26,9 @@ check([
     ...Object.entries(bombs).map(([where, bomb]) => [() => parser.parse(bomb), failedParse, where]),
     [() => parser.parse(`<!DOCTYPE a [${laughs}]><a>&l2;</a>`).lastChild.getTextContent().length, 200],
     [() => root(`<!DOCTYPE a [${chain(200)}]><a>&c200;</a>`).getTextContent(), 'end'],
+    // Entities nest 256 deep: &c255; opens c255 to c0.
+    [() => root(`<!DOCTYPE a [${chain(255)}]><a>&c255;</a>`).getTextContent(), 'end'],
+    [() => parser.parse(`<!DOCTYPE a [${chain(256)}]><a>&c256;</a>`), failedParse],
     // 90,300 expansions, from a text of 2 KB: within what any parse may expand.
     [() => root(`<!DOCTYPE a [<!ENTITY x "x"><!ENTITY b "${'&x;'.repeat(300)}">]><a>${'&b;'.repeat(300)}</a>`)
         .getTextContent().length, 90000],
