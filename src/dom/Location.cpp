@@ -91,18 +91,18 @@ std::string OpenedPath(const Descriptor& file)
 
 std::unique_ptr<InputSource> SourceFor(Text baseURI, Text systemId)
 {
-    if (XMLURL url; url.setURL(baseURI, systemId, url) && !url.isRelative()) {
+    if (XMLURL url(ParserMemory()); url.setURL(baseURI, systemId, url) && !url.isRelative()) {
         // Xerces would hand 127.0.0.1 to its HTTP library, which reads the path in its own way. (What is
         // ambiguous keeps its host, to be judged as it stands.)
         if (IsLocalFile(url) && !IsAmbiguous(url))
             url.setURL(std::u16string(u"file://").append(PathOf(url)).c_str());
-        return std::make_unique<URLInputSource>(url);
+        return MakeSource<URLInputSource>(url);
     }
     if (!baseURI)
-        return std::make_unique<LocalFileInputSource>(systemId);
-    XMLBuffer unescaped;
+        return MakeSource<LocalFileInputSource>(systemId);
+    XMLBuffer unescaped(1023, ParserMemory());
     XMLUri::normalizeURI(systemId, unescaped);
-    return std::make_unique<LocalFileInputSource>(baseURI, unescaped.getRawBuffer());
+    return MakeSource<LocalFileInputSource>(baseURI, unescaped.getRawBuffer());
 }
 
 Descriptor::~Descriptor()

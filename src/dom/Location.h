@@ -1,12 +1,21 @@
 // Where a document, a DTD, an entity or a schema lies, in a form that tells whether one lies beside another.
 #pragma once
 
+#include "Memory.h"
 #include "Xerces.h"
 
 #include <xercesc/sax/InputSource.hpp>
 
 #include <filesystem>
 #include <utility>
+
+// A source for Xerces to adopt. It lives in the parsers' memory, like all that the parse made, so that a
+// refused parse frees what Xerces leaves of it.
+template <class Source, class... Arguments>
+std::unique_ptr<InputSource> MakeSource(const Arguments&... arguments)
+{
+    return std::unique_ptr<InputSource>(new (ParserMemory()) Source(arguments..., ParserMemory()));
+}
 
 // The source that Xerces is to open for `systemId`, seen from `baseURI`. It opens nothing yet. Xerces reads a
 // file URL on this machine itself, as the local file that it is.

@@ -50,7 +50,7 @@ private:
 class FileSource final : public InputSource {
 public:
     FileSource(Text systemId, const Descriptor& file)
-        : InputSource(systemId)
+        : InputSource(systemId, ParserMemory())
         , m_file(file)
     {
     }
@@ -160,7 +160,7 @@ private:
 } // namespace
 
 CountedSource::CountedSource(std::unique_ptr<InputSource> source, const std::string& resource)
-    : InputSource(source->getSystemId(), source->getPublicId())
+    : InputSource(source->getSystemId(), source->getPublicId(), ParserMemory())
     , m_source(std::move(source))
     , m_resource(resource)
 {

@@ -293,9 +293,9 @@ SafeParser::Outcome SafeParser::read(Resources* resources, const DOMLSInput& inp
 SafeParser::Outcome SafeParser::readText(std::string_view utf8)
 {
     return guarded([&](Door&) {
-        auto text = std::make_unique<MemBufInputSource>(reinterpret_cast<const XMLByte*>(utf8.data()),
-                                                        utf8.size(), "xmlDoc");
-        text->setCopyBufToStream(false);
+        std::unique_ptr<InputSource> text = MakeSource<MemBufInputSource>(
+            reinterpret_cast<const XMLByte*>(utf8.data()), utf8.size(), "xmlDoc", false);
+        static_cast<MemBufInputSource&>(*text).setCopyBufToStream(false);
         // The text has been decoded already, whatever encoding it declares.
         text->setEncoding(XMLUni::fgUTF8EncodingString);
         static const std::string kText;
