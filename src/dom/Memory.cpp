@@ -168,15 +168,17 @@ public:
         // setPrefix builds a long name in a block that has no room for the final NUL. An object of Xerces's
         // that is cut short by an exception frees the pointers in the arrays that it had not yet filled.
         constexpr std::size_t kExtra = sizeof(Block) + sizeof(XMLCh);
-        if (size > SIZE_MAX - kExtra)
-            refuse(budget);
-        auto* block = static_cast<Block*>(std::calloc(1, kExtra + size));
+        const bool fits = size <= SIZE_MAX - kExtra;
+        auto* block = fits ? static_cast<Block*>(std::calloc(1, kExtra + size)) : nullptr;
         if (!block) {
-            refuse(budget);
-            block = static_cast<Block*>(std::calloc(1, kExtra + size));
+            if (budget)
+                budget->decline("out of memory");
+            // What cannot throw, or has no parse to refuse, spends the reserve and tries again.
+            if (fits && SpendReserve())
+                block = static_cast<Block*>(std::calloc(1, kExtra + size));
+            if (!block)
+                throw OutOfMemoryException();
         }
-        if (!block)
-            throw OutOfMemoryException();
         *block = {nullptr, nullptr, 0, Block::Loose, size};
         tGrowth += Usable(block);
         if (budget)
@@ -199,15 +201,6 @@ public:
     }
 
 private:
-    // Memory has run out. What cannot throw spends the reserve, and tries again.
-    static void refuse(ParseBudget* budget)
-    {
-        if (budget)
-            budget->decline("out of memory");
-        if (!SpendReserve())
-            throw OutOfMemoryException();
-    }
-
     bool m_isParsers;
 };
 
