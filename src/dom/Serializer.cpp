@@ -556,12 +556,12 @@ private:
             if (IsDeclaration(given) && !isWritten(Split(given)))
                 bind(DeclaredPrefix(given), value);
         }
+        // The tag binds each prefix once, so a search finds the binding in log time for each name.
+        std::ranges::sort(m_bound, {}, &Binding::prefix);
         const auto resolve = [&](std::u16string_view prefix) -> const std::u16string_view* {
-            for (auto binding = m_bound.rbegin(); binding != m_bound.rend(); ++binding) {
-                if (binding->prefix == prefix)
-                    return &binding->uri;
-            }
-            return m_namespaces.findOutside(prefix);
+            const auto bound = std::ranges::lower_bound(m_bound, prefix, {}, &Binding::prefix);
+            return bound != m_bound.end() && bound->prefix == prefix ? &bound->uri
+                                                                     : m_namespaces.findOutside(prefix);
         };
         // Without namespaces a name is read as it stands, and so is one of DOM Level 1 whose prefix is bound
         // to nothing.
