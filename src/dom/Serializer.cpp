@@ -258,19 +258,13 @@ private:
         } while (!text.empty());
     }
 
-    // A reference reads back as what its entity holds, in the namespaces where it stands. Xerces gives an
-    // entity nodes only where the document refers to it; without them only its text tells what it holds. An
-    // unparsed entity holds nothing that a reference could stand for: only a value names it.
+    // A reference reads back as what its entity holds, in the namespaces where it stands. An unparsed entity
+    // holds nothing that a reference could stand for: only a value names it.
     void contentReference(const DOMNode& reference)
     {
         const DOMEntity* entity = EntityNamed(reference, View(reference.getNodeName()));
-        if (entity && entity->getNotationName())
+        if (entity && (entity->getNotationName() || (!reference.getFirstChild() && !HoldsNothing(*entity))))
             throw Unwritable();
-        if (entity && !entity->getFirstChild() && !entity->getSystemId() && !entity->getPublicId()) {
-            const std::u16string_view text = View(ReplacementText(*entity));
-            if (text.find_first_of(u"<&") != text.npos)
-                throw Unwritable();
-        }
         m_needs.clear();
         needsOf(reference, m_needs);
         for (const Binding& binding : m_needs) {
@@ -342,6 +336,16 @@ private:
                 throw Unwritable();
         }
         writeReference(reference);
+    }
+
+    // Whether a reference to the entity reads back empty. Xerces gives an entity the nodes that the document
+    // read at its first reference in content; without one, only an internal entity's text tells.
+    static bool HoldsNothing(const DOMEntity& entity)
+    {
+        if (entity.getFirstChild())
+            return false;
+        const Text text = ReplacementText(entity);
+        return Internals::IsReadInContent(entity) || (text && !*text);
     }
 
     static const DOMEntity* EntityNamed(const DOMNode& node, std::u16string_view name)

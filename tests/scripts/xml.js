@@ -231,8 +231,8 @@ const referredInValue = (text, name, features) => {
     return d;
 };
 const unparsed = '<!DOCTYPE a [<!NOTATION n SYSTEM "n"><!ENTITY u SYSTEM "u" NDATA n>]><a/>';
-const referredInContent = (text, name) => {
-    const d = parse(text);
+const referredInContent = (text, name, features) => {
+    const d = parse(text, features);
     d.documentElement.appendChild(d.createEntityReference(name));
     return d;
 };
@@ -250,6 +250,22 @@ check([
 ].map(steps => [() => steps().xml, undefined, steps]));
 check([
     [() => readsBack(referredInValue('<!DOCTYPE a [<!ENTITY t "text">]><a>&t;</a>', 't')), 'the same'],
+]);
+
+// A reference that holds nothing reads back as what its entity holds: the nodes that the document read, or
+// where it read none in content, the entity's text, which an external entity does not show.
+check([
+    ...['<!DOCTYPE a [<!ENTITY e "tx">]><a k="&e;"/>',
+        `<!DOCTYPE a [<!ENTITY % p "<!ENTITY e 'tx'>">%p;]><a/>`,
+        '<!DOCTYPE a [<!ENTITY e SYSTEM "docs/beside.txt">]><a/>',
+        '<!DOCTYPE a [<!ENTITY e SYSTEM "docs/empty.txt">]><a/>',
+    ].map(text => [() => referredInContent(text, 'e', OPEN).xml, undefined, text]),
+    [() => referredInContent('<!DOCTYPE a [<!ENTITY e "tx">]><a>&e;</a>', 'e', {entities: false}).xml, undefined],
+    ...['<!DOCTYPE a [<!ENTITY e "">]><a/>',
+        '<!DOCTYPE a [<!ENTITY e "tx">]><a>&e;</a>',
+        '<!DOCTYPE a [<!ENTITY e SYSTEM "docs/beside.txt">]><a>&e;</a>',
+        '<!DOCTYPE a [<!ENTITY e SYSTEM "docs/empty.txt">]><a>&e;</a>',
+    ].map(text => [() => readsBack(referredInContent(text, 'e', OPEN), OPEN), 'the same', text]),
 ]);
 
 // Where XML cannot hold what the tree holds, undefined; where another prefix would do, another prefix.
