@@ -443,10 +443,13 @@ private:
         m_attributes.clear();
         m_attributeNodes.clear();
         m_needs.clear();
+        m_xmlNames.clear();
         const DOMNamedNodeMap& attributes = *element.getAttributes();
         for (XMLSize_t i = 0, count = attributes.getLength(); i < count; ++i) {
             const auto* attribute = static_cast<const DOMAttr*>(attributes.item(i));
             const bool isWritten = !isGivenAgain(given, *attribute);
+            if (View(attribute->getNamespaceURI()) == kXmlNamespace)
+                m_xmlNames.push_back(View(attribute->getLocalName()));
             // Xerces gives an element a copy of each prefixed default in the namespace of xml, which no other
             // reader makes and which it makes again as it was.
             if (IsXercesCopy(*attribute)) {
@@ -471,6 +474,20 @@ private:
         for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling()) {
             if (child->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE)
                 needsOf(*child, m_needs);
+        }
+        if (m_hasNamespaces)
+            checkCopies(defaults);
+    }
+
+    // A reader makes those copies, by a default's local name, unless an attribute in the namespace of xml has
+    // it: the element must have one there for each default whose prefix is not xmlns.
+    void checkCopies(Defaults defaults)
+    {
+        std::ranges::sort(m_xmlNames);
+        for (const DeclaredDefault& given : defaults) {
+            const auto [prefix, localName] = Split(given.name);
+            if (!prefix.empty() && prefix != u"xmlns" && !std::ranges::binary_search(m_xmlNames, localName))
+                throw Unwritable();
         }
     }
 
@@ -664,6 +681,7 @@ private:
     std::vector<TagAttribute> m_attributes;
     std::vector<const DOMAttr*> m_attributeNodes; // of each of those
     std::vector<Binding> m_needs;
+    std::vector<std::u16string_view> m_xmlNames; // the local names of its attributes in the namespace of xml
     std::vector<Binding> m_bound;
     std::vector<QualifiedName> m_written;
     std::vector<ReadAttribute> m_read;

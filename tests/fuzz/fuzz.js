@@ -562,9 +562,13 @@ function isExpressible(nodes, withNamespaces, declarations, isDocument = false, 
         const names = written.filter(attribute => !(withNamespaces && isDeclaration(attribute))).map(name);
         if (!written.every(attribute => writable(attribute)) || new Set(names).size < names.length)
             return false;
-        // Xerces makes its copy of a default again as the document type gives it, and a reader of a document
-        // gives each element every default of its name, unless it is written with the name of another.
+        // Xerces makes its copy of a default again as the document type gives it, unless an attribute in the
+        // namespace of xml has its local name, and a reader of a document gives each element every default of its
+        // name, unless it is written with the name of another.
+        const lacksCopy = key => /^(?!xmlns:)[^:]+:/.test(key)
+                                 && !all.some(a => a.namespaceURI === XML && localName(a) === key.split(':')[1]);
         if (all.some(attribute => isCopy(attribute) && given.get(attribute.nodeName) !== attribute.nodeValue)
+            || withNamespaces && declarations.isDocument && [...given.keys()].some(lacksCopy)
             || declarations.isDocument && [...given.keys()].some(key => !all.some(a => hasName(a, key)))
             || all.some(a => !written.includes(a) && written.some(w => w.nodeName === a.nodeName
                                                                     && !(withNamespaces && w.namespaceURI && !w.prefix))))

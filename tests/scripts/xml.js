@@ -170,6 +170,21 @@ check([
         '<!DOCTYPE r [<!ATTLIST c k CDATA "d">]><r xmlns:p="u"><c xmlns="u"/></r>')), 'the same'],
 ]);
 
+// Xerces gives each element that it makes a copy of each default with a prefix, in the namespace of xml, unless an
+// attribute of that namespace has its local name. So a document whose element has lost its copy, or changed it,
+// cannot be written. The element alone, which a reader gives no defaults, can be without it.
+const XML = 'http://www.w3.org/XML/1998/namespace';
+const withCopy = edit => withDefault(d => edit(d.documentElement),
+    '<!DOCTYPE p:c [<!ATTLIST p:c p:b CDATA "v">]><p:c xmlns:p="urn:c"/>');
+const losingCopy = c => c.removeAttributeNS('urn:c', 'b');
+check([
+    ...[losingCopy, c => c.getAttributeNodeNS(XML, 'b').childNodes.item(0).setData('w')]
+        .map(edit => [() => withCopy(edit).xml, undefined, edit]),
+    [() => withCopy(losingCopy).documentElement.xml, '<p:c xmlns:p="urn:c"/>'],
+    ...[() => {}, c => c.setAttributeNS(XML, 'xml:b', 'w'), c => c.setAttributeNS('urn:c', 'p:b', 'w')]
+        .map(edit => [() => readsBack(withCopy(edit)), 'the same', edit]),
+]);
+
 // The internal subset, in the document's xml and from getInternalSubset(): each declaration reads back as
 // itself. A document must not be able to forge another through it.
 const subsets = [
