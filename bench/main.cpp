@@ -173,12 +173,13 @@ constexpr const char* kScript = R"js(
             sum += list[i].getAttribute("id").length;
         return sum;
     }
-    // An element with n attributes, each in a namespace of its own and without a prefix, so that each gets one.
+    // An element with n attributes named `name`, each in a namespace of its own, so that each gets a prefix:
+    // without one ("a"), or with one that the first takes ("p0:a").
     var crowded;
-    function crowd(n) {
+    function crowd(n, name) {
         crowded = new XMLParserObject().parse("<root/>").documentElement;
         for (let i = 0; i < n; i++)
-            crowded.setAttributeNS("urn:" + i, "a", "1");
+            crowded.setAttributeNS("urn:" + i, name, "1");
         return 0;
     }
     // A root that declares ns1 to nsn, and n children with an attribute in a namespace of no prefix, so that
@@ -244,16 +245,23 @@ void printRow(const char* name, double raw, double script)
     std::printf("%-36s %9.1f ms %9.1f ms %7.2f x\n", name, raw, script, script / raw);
 }
 
-// Times the xml of what the script function `make` leaves in `crowded`, for 2,000 and for 8,000.
-void timeXmlOf(JSContext* cx, const char* title, const char* make, const char* unit)
+// Times the xml of what the script function `make` leaves in `crowded`, given 2,000 and then 8,000 and the
+// arguments `more`, and the ratio of the two times.
+void timeXmlOf(JSContext* cx, const char* title, const char* make, const char* more, const char* unit)
 {
-    std::printf("\n%-52s %12s\n", title, "script");
+    std::printf("\n%-52s %12s %9s\n", title, "script", "ratio");
+    double first = 0;
     for (const int count : {2'000, 8'000}) {
-        evaluate(cx, std::string(make).append("(").append(std::to_string(count)).append(")"));
+        evaluate(cx, std::string(make).append("(").append(std::to_string(count)).append(more).append(")"));
         std::vector<double> times;
         for (int round = 0; round < kRounds; ++round)
             timed(times, [&] { return evaluate(cx, "crowded.xml.length"); });
-        std::printf("%-52s %9.1f ms\n", (std::to_string(count) + unit).c_str(), median(times));
+        const double time = median(times);
+        std::printf("%-52s %9.1f ms", (std::to_string(count) + unit).c_str(), time);
+        if (first > 0)
+            std::printf(" %7.2f x", time / first);
+        std::printf("\n");
+        first = time;
     }
 }
 
@@ -299,8 +307,9 @@ void run(JSContext* cx)
     printRow("all seven together", rawTotal, scriptTotal);
 
     // Namespace fixup takes linear time: four times the names take four times as long.
-    timeXmlOf(cx, "xml of an element whose attributes each need a prefix", "crowd", " attributes");
-    timeXmlOf(cx, "xml of children that make prefixes, under as many", "shelter", " children");
+    timeXmlOf(cx, "xml of an element whose attributes each need a prefix", "crowd", ", 'a'", " attributes");
+    timeXmlOf(cx, "the same, each with a prefix that the first takes", "crowd", ", 'p0:a'", " attributes");
+    timeXmlOf(cx, "xml of children that make prefixes, under as many", "shelter", "", " children");
 }
 
 } // namespace

@@ -258,19 +258,13 @@ private:
         } while (!text.empty());
     }
 
-    // A reference reads back as what its entity holds, in the namespaces where it stands. Xerces gives an
-    // entity nodes only where the document refers to it; without them only its text tells what it holds. An
-    // unparsed entity holds nothing that a reference could stand for: only a value names it.
+    // A reference reads back as what its entity holds, in the namespaces where it stands. An unparsed entity
+    // holds nothing that a reference could stand for: only a value names it.
     void contentReference(const DOMNode& reference)
     {
         const DOMEntity* entity = EntityNamed(reference, View(reference.getNodeName()));
-        if (entity && entity->getNotationName())
+        if (entity && (entity->getNotationName() || (!reference.getFirstChild() && !HoldsNothing(*entity))))
             throw Unwritable();
-        if (entity && !entity->getFirstChild() && !entity->getSystemId() && !entity->getPublicId()) {
-            const std::u16string_view text = View(ReplacementText(*entity));
-            if (text.find_first_of(u"<&") != text.npos)
-                throw Unwritable();
-        }
         m_needs.clear();
         needsOf(reference, m_needs);
         for (const Binding& binding : m_needs) {
@@ -342,6 +336,16 @@ private:
                 throw Unwritable();
         }
         writeReference(reference);
+    }
+
+    // Whether a reference to the entity reads back empty. Xerces gives an entity the nodes that the document
+    // read at its first reference in content; without one, only an internal entity's text tells.
+    static bool HoldsNothing(const DOMEntity& entity)
+    {
+        if (entity.getFirstChild())
+            return false;
+        const Text text = ReplacementText(entity);
+        return Internals::IsReadInContent(entity) || (text && !*text);
     }
 
     static const DOMEntity* EntityNamed(const DOMNode& node, std::u16string_view name)
@@ -439,10 +443,13 @@ private:
         m_attributes.clear();
         m_attributeNodes.clear();
         m_needs.clear();
+        m_xmlNames.clear();
         const DOMNamedNodeMap& attributes = *element.getAttributes();
         for (XMLSize_t i = 0, count = attributes.getLength(); i < count; ++i) {
             const auto* attribute = static_cast<const DOMAttr*>(attributes.item(i));
             const bool isWritten = !isGivenAgain(given, *attribute);
+            if (View(attribute->getNamespaceURI()) == kXmlNamespace)
+                m_xmlNames.push_back(View(attribute->getLocalName()));
             // Xerces gives an element a copy of each prefixed default in the namespace of xml, which no other
             // reader makes and which it makes again as it was.
             if (IsXercesCopy(*attribute)) {
@@ -467,6 +474,20 @@ private:
         for (const DOMNode* child = element.getFirstChild(); child; child = child->getNextSibling()) {
             if (child->getNodeType() == DOMNode::ENTITY_REFERENCE_NODE)
                 needsOf(*child, m_needs);
+        }
+        if (m_hasNamespaces)
+            checkCopies(defaults);
+    }
+
+    // A reader makes those copies, by a default's local name, unless an attribute in the namespace of xml has
+    // it: the element must have one there for each default whose prefix is not xmlns.
+    void checkCopies(Defaults defaults)
+    {
+        std::ranges::sort(m_xmlNames);
+        for (const DeclaredDefault& given : defaults) {
+            const auto [prefix, localName] = Split(given.name);
+            if (!prefix.empty() && prefix != u"xmlns" && !std::ranges::binary_search(m_xmlNames, localName))
+                throw Unwritable();
         }
     }
 
@@ -556,12 +577,12 @@ private:
             if (IsDeclaration(given) && !isWritten(Split(given)))
                 bind(DeclaredPrefix(given), value);
         }
+        // The tag binds each prefix once, so a search finds the binding in log time for each name.
+        std::ranges::sort(m_bound, {}, &Binding::prefix);
         const auto resolve = [&](std::u16string_view prefix) -> const std::u16string_view* {
-            for (auto binding = m_bound.rbegin(); binding != m_bound.rend(); ++binding) {
-                if (binding->prefix == prefix)
-                    return &binding->uri;
-            }
-            return m_namespaces.findOutside(prefix);
+            const auto bound = std::ranges::lower_bound(m_bound, prefix, {}, &Binding::prefix);
+            return bound != m_bound.end() && bound->prefix == prefix ? &bound->uri
+                                                                     : m_namespaces.findOutside(prefix);
         };
         // Without namespaces a name is read as it stands, and so is one of DOM Level 1 whose prefix is bound
         // to nothing.
@@ -660,6 +681,7 @@ private:
     std::vector<TagAttribute> m_attributes;
     std::vector<const DOMAttr*> m_attributeNodes; // of each of those
     std::vector<Binding> m_needs;
+    std::vector<std::u16string_view> m_xmlNames; // the local names of its attributes in the namespace of xml
     std::vector<Binding> m_bound;
     std::vector<QualifiedName> m_written;
     std::vector<ReadAttribute> m_read;

@@ -5,6 +5,7 @@
 #include <xercesc/dom/impl/DOMCasts.hpp>
 #include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/dom/impl/DOMDocumentTypeImpl.hpp>
+#include <xercesc/dom/impl/DOMEntityImpl.hpp>
 #include <xercesc/dom/impl/DOMEntityReferenceImpl.hpp>
 #include <xercesc/dom/impl/DOMNodeIDMap.hpp>
 #include <xercesc/dom/impl/DOMNodeVector.hpp>
@@ -54,6 +55,11 @@ Text DocumentString(DOMDocument& document, std::u16string_view text)
 int PrefixEnd(Text qualifiedName)
 {
     return DOMDocumentImpl::indexofQualifiedName(qualifiedName);
+}
+
+bool IsReadInContent(const DOMEntity& entity)
+{
+    return static_cast<const DOMEntityImpl&>(entity).getEntityRef();
 }
 
 void SealReference(DOMEntityReference& reference)

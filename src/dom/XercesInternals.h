@@ -39,6 +39,10 @@ Text DocumentString(DOMDocument& document, std::u16string_view text);
 // for none. Xerces looks for the attribute from the colon on, so that a name with a prefix finds none.
 int PrefixEnd(Text qualifiedName);
 
+// Whether the parser read a reference to the entity in content, whose nodes the entity then holds, which may
+// be none. Xerces tells that only through its own class.
+bool IsReadInContent(const DOMEntity& entity);
+
 // Makes an entity reference and its content read-only, as Xerces does where a parse ends it normally: a fatal
 // error can keep it from doing so.
 void SealReference(DOMEntityReference& reference);

@@ -150,11 +150,13 @@ let group;
 
 // Each object held, with how the parser that made its document read it: with namespaces or without, which
 // reads its `xml` again, and whether it kept every node that its entities' text holds, which it does not where
-// it drops comments or white space, or reads on after a fatal error.
+// it drops comments or white space, validates (and so drops the text of an element that may hold only elements),
+// or reads on after a fatal error.
 const parsedWith = new WeakMap();
 const parsedBy = parser => ({
     namespaces: parser.getFeature('namespaces'),
     isWhole: parser.getFeature('comments') && parser.getFeature('element-content-whitespace')
+             && !parser.getFeature('validate')
              && !parser.getFeature('http://apache.org/xml/features/continue-after-fatal-error'),
 });
 
@@ -368,13 +370,14 @@ function* contentOf(nodes, reading, inEntity = false, depth = 0) {
 
 // The name of a node as a reader takes it. With namespaces, that is its namespace and local name: the prefix
 // may differ. A name of DOM Level 1 with a colon is written as it stands, so its prefix means what the
-// declarations where it stands say, as does that of an element in an entity or of Xerces's copy of a default.
+// declarations where it stands say, as does that of an element in an entity or (but to our own parser) of
+// Xerces's copy of a default.
 // Without a colon, an element in an entity is in the default namespace there, an attribute in none, and so is an
 // element of DOM Level 1, unless a declaration of its own kind on it or around it puts it in one.
 function nameOf(node, reading, inEntity) {
     if (!reading.namespaces)
         return node.nodeName;
-    if (node.getLocalName() && !inEntity && !isCopy(node))
+    if (node.getLocalName() && !inEntity && (reading.isOurs || !isCopy(node)))
         return `{${quoted(node.namespaceURI ?? '')}}${node.getLocalName()}`;
     const colon = node.nodeName.indexOf(':');
     const isUntold = colon >= 0 || node.nodeType === 1 && (inEntity || chain(node, 'parentNode').some(declaresLevel1));
@@ -417,7 +420,11 @@ function describe(nodes, reading) {
         const {node, inEntity} = item;
         switch (node.nodeType) {
         case 1: parts.push(describeElement(node, reading, inEntity)); break;
-        case 5: parts.push(`&${node.nodeName};`); break;
+        case 5:
+            parts.push(`&${node.nodeName};`);
+            if (reading.isOurs && reading.isWhole)
+                parts.push(`[${describe(childrenOf(node), reading)}]`);
+            break;
         case 7: parts.push(`<?${node.nodeName} ${quoted(node.nodeValue)}?>`); break;
         case 8: parts.push(`<!--${quoted(node.nodeValue)}-->`); break;
         case 10: parts.push(describeDoctype(reading.doctype, reading)); break;
@@ -428,13 +435,13 @@ function describe(nodes, reading) {
     return parts.join('');
 }
 
-// An attribute's value is that of its text and references. Xerces's copy of a default is none, with namespaces
-// a declaration is no attribute, and a value that a reader collapses is told collapsed.
+// An attribute's value is that of its text and references. Xerces's copy of a default is none but to our own
+// parser, with namespaces a declaration is no attribute, and a value that a reader collapses is told collapsed.
 function describeElement(element, reading, inEntity) {
     const attributes = itemsOf(element.attributes), collapsed = reading.collapsed(element);
     const pairs = attributes
         .filter(attribute => !(reading.namespaces && declares(attribute)) && !reading.isGivenAgain(attribute))
-        .filter(attribute => !isCopy(attribute))
+        .filter(attribute => reading.isOurs || !isCopy(attribute))
         .map(attribute => {
             const name = nameOf(attribute, reading, inEntity), value = attribute.nodeValue;
             // With namespaces, one in a namespace may be written with another name than the declared one.
@@ -562,9 +569,13 @@ function isExpressible(nodes, withNamespaces, declarations, isDocument = false, 
         const names = written.filter(attribute => !(withNamespaces && isDeclaration(attribute))).map(name);
         if (!written.every(attribute => writable(attribute)) || new Set(names).size < names.length)
             return false;
-        // Xerces makes its copy of a default again as the document type gives it, and a reader of a document
-        // gives each element every default of its name, unless it is written with the name of another.
+        // Xerces makes its copy of a default again as the document type gives it, unless an attribute in the
+        // namespace of xml has its local name, and a reader of a document gives each element every default of its
+        // name, unless it is written with the name of another.
+        const lacksCopy = key => /^(?!xmlns:)[^:]+:/.test(key)
+                                 && !all.some(a => a.namespaceURI === XML && localName(a) === key.split(':')[1]);
         if (all.some(attribute => isCopy(attribute) && given.get(attribute.nodeName) !== attribute.nodeValue)
+            || withNamespaces && declarations.isDocument && [...given.keys()].some(lacksCopy)
             || declarations.isDocument && [...given.keys()].some(key => !all.some(a => hasName(a, key)))
             || all.some(a => !written.includes(a) && written.some(w => w.nodeName === a.nodeName
                                                                     && !(withNamespaces && w.namespaceURI && !w.prefix))))
@@ -695,15 +706,18 @@ function checkMarkup(node, parsed) {
             print(JSON.stringify({text: xml, tree, whole: isDocument, call: calls}));
         }
         if (loss !== 'reference')
-            checkReading(xml, nodes, readingOf(doc, namespaces, false, !isDocument), isDocument, loss);
+            checkReading(xml, nodes, readingOf(doc, namespaces, false, !isDocument), isDocument, loss, isWhole);
     }
     // Where it reads back, a text could tell the tree, whatever the prediction says.
     expect(xml !== undefined || !isWritable(node, namespaces),
            `xml should not be undefined:\n${shown(describe(nodes, readingOf(doc, namespaces)))}`);
 }
 
-function checkReading(text, nodes, reading, isDocument, loss) {
-    const expected = describe(nodes, reading);
+function checkReading(text, nodes, reading, isDocument, loss, isWhole) {
+    // Our own parser reads it back: it makes Xerces's copies, and a reference holds what its entity does, as the
+    // parser that made the document read it, where that kept every node.
+    const ours = {isOurs: true, isWhole};
+    const expected = describe(nodes, {...reading, ...ours});
     let read;
     try {
         read = readers[Number(reading.namespaces)].parse(text);
@@ -712,7 +726,8 @@ function checkReading(text, nodes, reading, isDocument, loss) {
             return;
         throw new Error(`xml does not parse: ${error.message}\n${text}\n${shown(expected)}`);
     }
-    const found = describe(isDocument ? childrenOf(read) : [read.documentElement], readingOf(read, reading.namespaces));
+    const found = describe(isDocument ? childrenOf(read) : [read.documentElement],
+                           {...readingOf(read, reading.namespaces), ...ours});
     expect(fits(found, expected), `xml reads back as another tree:\n${text}\n${shown(expected)}\n${found}`);
 }
 
@@ -901,6 +916,13 @@ const CASES = [
     ['a value that refers to predefined entities through another', '<!DOCTYPE r [<!ENTITY p "x&lt;&amp;&quot;y">]>'
      + '<r>&p;</r>', referredIn('value', 'p')],
     ['a reference to an entity that was never used', '<!DOCTYPE r [<!ENTITY e "<b>">]><r/>', referredIn('content', 'e')],
+    ['a reference to an entity that was used only in a value', '<!DOCTYPE r [<!ENTITY e "tx">]><r a="&e;"/>',
+     referredIn('content', 'e')],
+    ['a default whose copy in the namespace of xml is gone', '<!DOCTYPE p:c [<!ATTLIST p:c p:b CDATA "v">]>'
+     + '<p:c xmlns:p="urn:c"/>', doc => {
+        doc.documentElement.removeAttributeNS('urn:c', 'b');
+        return doc;
+    }],
     ['a reference to an unparsed entity', '<!DOCTYPE r [<!NOTATION n SYSTEM "n"><!ENTITY u SYSTEM "u" NDATA n>]><r/>',
      referredIn('content', 'u')],
 ];

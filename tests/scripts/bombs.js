@@ -47,6 +47,9 @@ const amplifying = {
     'a long entity in an attribute': `<!DOCTYPE r [${long}]><r a="${'&e;'.repeat(2000)}"/>`,
     'a long entity in content': `<!DOCTYPE r [${long}]><r>${'&e;'.repeat(3000)}</r>`,
     'many defaults': `<!DOCTYPE r [<!ATTLIST a ${defaults(100)}>]><r>${'<a/>'.repeat(2000)}</r>`,
+    // Xerces makes the element's record of defaults anew after each: these 26 KB would take 200 MB.
+    'many declarations of one element\'s defaults':
+        `<!DOCTYPE r [${Array.from({length: 1000}, (_, i) => `<!ATTLIST r a${i} CDATA "">`).join('')}]><r/>`,
     'comments from a parameter entity':
         `<!DOCTYPE r [<!ENTITY % c "<!--${'x'.repeat(50000)}-->">${'%c;'.repeat(20000)}]><r/>`,
 };

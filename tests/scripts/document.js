@@ -1,7 +1,7 @@
 // A document's factories and lookups, and importNode.
 
 const doc = parse(`<!DOCTYPE a [<!ATTLIST b id ID #IMPLIED><!ENTITY e "text">]>
-    <a xmlns:p="urn:p"><b id="one"><p:b/></b><c id="two"/><b/></a>`);
+    <a xmlns:p="urn:p"><b id="one"><p:b/></b><c id="two"/><b>&e;</b></a>`);
 
 // Method, arguments, then the class, type, type name and XML of what it makes.
 check([

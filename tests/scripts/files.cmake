@@ -29,6 +29,7 @@ file(WRITE ${files}/outside.dtd "<!ENTITY e 'secret'>")
 write_schema(outside.xsd "<element name='a' type='string' default='secret'/>")
 
 file(WRITE ${files}/docs/beside.txt "beside")
+file(WRITE ${files}/docs/empty.txt "")
 file(WRITE "${files}/docs/grüße 日本.txt" "greetings")
 file(WRITE ${files}/docs/beside.dtd "<!ENTITY e 'beside'>")
 file(WRITE ${files}/docs/sub/below.dtd "<!ENTITY e 'below'>")

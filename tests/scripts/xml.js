@@ -170,6 +170,21 @@ check([
         '<!DOCTYPE r [<!ATTLIST c k CDATA "d">]><r xmlns:p="u"><c xmlns="u"/></r>')), 'the same'],
 ]);
 
+// Xerces gives each element that it makes a copy of each default with a prefix, in the namespace of xml, unless an
+// attribute of that namespace has its local name. So a document whose element has lost its copy, or changed it,
+// cannot be written. The element alone, which a reader gives no defaults, can be without it.
+const XML = 'http://www.w3.org/XML/1998/namespace';
+const withCopy = edit => withDefault(d => edit(d.documentElement),
+    '<!DOCTYPE p:c [<!ATTLIST p:c p:b CDATA "v">]><p:c xmlns:p="urn:c"/>');
+const losingCopy = c => c.removeAttributeNS('urn:c', 'b');
+check([
+    ...[losingCopy, c => c.getAttributeNodeNS(XML, 'b').childNodes.item(0).setData('w')]
+        .map(edit => [() => withCopy(edit).xml, undefined, edit]),
+    [() => withCopy(losingCopy).documentElement.xml, '<p:c xmlns:p="urn:c"/>'],
+    ...[() => {}, c => c.setAttributeNS(XML, 'xml:b', 'w'), c => c.setAttributeNS('urn:c', 'p:b', 'w')]
+        .map(edit => [() => readsBack(withCopy(edit)), 'the same', edit]),
+]);
+
 // The internal subset, in the document's xml and from getInternalSubset(): each declaration reads back as
 // itself. A document must not be able to forge another through it.
 const subsets = [
@@ -231,8 +246,8 @@ const referredInValue = (text, name, features) => {
     return d;
 };
 const unparsed = '<!DOCTYPE a [<!NOTATION n SYSTEM "n"><!ENTITY u SYSTEM "u" NDATA n>]><a/>';
-const referredInContent = (text, name) => {
-    const d = parse(text);
+const referredInContent = (text, name, features) => {
+    const d = parse(text, features);
     d.documentElement.appendChild(d.createEntityReference(name));
     return d;
 };
@@ -250,6 +265,22 @@ check([
 ].map(steps => [() => steps().xml, undefined, steps]));
 check([
     [() => readsBack(referredInValue('<!DOCTYPE a [<!ENTITY t "text">]><a>&t;</a>', 't')), 'the same'],
+]);
+
+// A reference that holds nothing reads back as what its entity holds: the nodes that the document read, or
+// where it read none in content, the entity's text, which an external entity does not show.
+check([
+    ...['<!DOCTYPE a [<!ENTITY e "tx">]><a k="&e;"/>',
+        `<!DOCTYPE a [<!ENTITY % p "<!ENTITY e 'tx'>">%p;]><a/>`,
+        '<!DOCTYPE a [<!ENTITY e SYSTEM "docs/beside.txt">]><a/>',
+        '<!DOCTYPE a [<!ENTITY e SYSTEM "docs/empty.txt">]><a/>',
+    ].map(text => [() => referredInContent(text, 'e', OPEN).xml, undefined, text]),
+    [() => referredInContent('<!DOCTYPE a [<!ENTITY e "tx">]><a>&e;</a>', 'e', {entities: false}).xml, undefined],
+    ...['<!DOCTYPE a [<!ENTITY e "">]><a/>',
+        '<!DOCTYPE a [<!ENTITY e "tx">]><a>&e;</a>',
+        '<!DOCTYPE a [<!ENTITY e SYSTEM "docs/beside.txt">]><a>&e;</a>',
+        '<!DOCTYPE a [<!ENTITY e SYSTEM "docs/empty.txt">]><a>&e;</a>',
+    ].map(text => [() => readsBack(referredInContent(text, 'e', OPEN), OPEN), 'the same', text]),
 ]);
 
 // Where XML cannot hold what the tree holds, undefined; where another prefix would do, another prefix.
