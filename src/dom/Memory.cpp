@@ -244,7 +244,7 @@ ParseBudget::ParseBudget()
     KeepReserve();
 }
 
-// After a refusal, what waits and what is linked may still be pointed to, unless `discard` has run: it is left.
+// After a refusal, what waits and what is linked may still be in use, unless `discard` has run: it is left.
 ParseBudget::~ParseBudget()
 {
     close();

@@ -14,8 +14,8 @@ XERCES_CPP_NAMESPACE_BEGIN
 class AbstractDOMParser;
 XERCES_CPP_NAMESPACE_END
 
-// What Xerces is initialised with, the process's memory: Xerces makes its process-wide objects here, and every
-// object for which it is given no manager of its own.
+// The process's memory, which Xerces is initialised with: Xerces makes its process-wide objects here, and
+// every object for which it is given no manager.
 MemoryManager* WatchedMemory();
 
 // What each parser of the module is given, and what the module keeps for a parse. Xerces makes a parser's

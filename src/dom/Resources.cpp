@@ -55,7 +55,10 @@ public:
     {
     }
 
-    BinInputStream* makeStream() const override { return m_file ? new (ParserMemory()) FileStream(m_file) : nullptr; }
+    BinInputStream* makeStream() const override
+    {
+        return m_file ? new (ParserMemory()) FileStream(m_file) : nullptr;
+    }
 
 private:
     const Descriptor& m_file;
@@ -145,13 +148,16 @@ private:
 // A source of what is held. One that holds nothing gives no stream, which Xerces reports.
 class HeldSource final : public InputSource {
 public:
-    HeldSource(Text systemId, Resources::Held* held)
-        : InputSource(systemId, ParserMemory())
+    HeldSource(Text systemId, Resources::Held* held, MemoryManager* memory)
+        : InputSource(systemId, memory)
         , m_held(held)
     {
     }
 
-    BinInputStream* makeStream() const override { return m_held ? new (ParserMemory()) HeldStream(*m_held) : nullptr; }
+    BinInputStream* makeStream() const override
+    {
+        return m_held ? new (ParserMemory()) HeldStream(*m_held) : nullptr;
+    }
 
 private:
     Resources::Held* m_held;
@@ -196,8 +202,7 @@ Resources::Resource Resources::open(Text baseURI, Text systemId)
     const auto [objection, held] = hold(*named);
     if (objection)
         return {objection, nullptr};
-    // Xerces adopts it.
-    return {nullptr, std::unique_ptr<InputSource>(new (ParserMemory()) HeldSource(named->getSystemId(), held))};
+    return {nullptr, MakeSource<HeldSource>(named->getSystemId(), held)};
 }
 
 Resources::Opened Resources::hold(Text path)

@@ -19,8 +19,8 @@
 #include <xercesc/validators/common/ContentSpecNode.hpp>
 
 #include <exception>
-#include <new>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -494,7 +494,8 @@ void SafeParser::Hooked::endElement(const XMLElementDecl& element, unsigned int 
         return;
     // Here Xerces includes what the element includes.
     const std::optional<ParseBudget::ForeignParser> inclusion =
-        getDoXInclude() ? std::optional<ParseBudget::ForeignParser>(std::in_place, m_run->budget) : std::nullopt;
+        getDoXInclude() ? std::optional<ParseBudget::ForeignParser>(std::in_place, m_run->budget)
+                        : std::nullopt;
     DOMLSParserImpl::endElement(element, uriId, isRoot, prefix);
 }
 

@@ -44,6 +44,6 @@ private:
     Outcome read(Resources* resources, const DOMLSInput& input);
 
     DOMErrorHandler& m_handler;
-    std::unique_ptr<Hooked> m_parser; // null once thrown away, until it is needed
+    std::unique_ptr<Hooked> m_parser;     // null once thrown away, until it is needed
     std::unique_ptr<Features> m_features; // those of the parser that was thrown away
 };

@@ -88,8 +88,8 @@ private:
 
 // Xerces builds some of the process's objects on first use, inside whatever parse needs them: the ranges of a
 // category or block escape and their complements, and the bitmap of each range that a pattern matches with,
-// the built-in types' among them. A parse that is refused while it builds one leaves it half-made. Builds them
-// all, once Xerces is initialised.
+// the built-in types' among them. A parse that is refused while it builds one leaves it half-made. Builds
+// them all, once Xerces is initialised.
 void BuildProcessTables();
 
 // Xerces gives no hook where it expands an entity inside a DTD. For each expansion it makes a reader, which
