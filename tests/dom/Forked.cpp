@@ -57,12 +57,17 @@ void NoteProgress(std::size_t point)
         *gProgress = point;
 }
 
-void CheckEachInChild(const std::vector<std::string>& rows, const std::function<void(std::size_t row)>& check)
+std::vector<std::size_t> CheckEachInChild(const std::vector<std::string>& rows,
+                                          const std::function<void(std::size_t row)>& check)
 {
+    std::vector<std::size_t> reached(rows.size());
     // One word for each row, which its child writes and this process reads.
     const std::size_t bytes = std::max<std::size_t>(rows.size(), 1) * sizeof(Progress);
     void* shared = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(shared, MAP_FAILED);
+    if (shared == MAP_FAILED) {
+        ADD_FAILURE() << "no shared memory";
+        return reached;
+    }
     const std::unique_ptr<void, std::function<void(void*)>> unmap(shared, [&](void* p) { munmap(p, bytes); });
     auto* progress = static_cast<Progress*>(shared);
     for (std::size_t row = 0; row < rows.size(); ++row)
@@ -92,10 +97,12 @@ void CheckEachInChild(const std::vector<std::string>& rows, const std::function<
         if (running.size() >= parallel)
             reap();
         const int output = memfd_create("row", 0);
-        ASSERT_GE(output, 0);
         std::fflush(nullptr);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
+        const pid_t pid = output < 0 ? -1 : fork();
+        if (pid < 0) {
+            ADD_FAILURE() << rows[row] << ": no child";
+            break;
+        }
         if (pid == 0) {
             dup2(output, STDOUT_FILENO);
             dup2(output, STDERR_FILENO);
@@ -110,4 +117,7 @@ void CheckEachInChild(const std::vector<std::string>& rows, const std::function<
     }
     while (!running.empty())
         reap();
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        reached[row] = progress[row];
+    return reached;
 }

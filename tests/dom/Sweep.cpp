@@ -47,8 +47,9 @@ bool RefusedAt(SafeParser& parser, const Parse& parse, std::size_t n, const Unre
         EXPECT_EQ(outcome.failure.value_or("").substr(0, 13), "out of memory");
     }
     const SafeParser::Outcome next = parser.readText("<r x='1'/>");
-    EXPECT_TRUE(next.document && !next.failure) << next.failure.value_or("");
-    if (next.document) {
+    const bool isRight = next.document && !next.failure;
+    EXPECT_TRUE(isRight) << next.failure.value_or("");
+    if (isRight) {
         EXPECT_EQ(Transcode(next.document->getDocumentElement()->getAttribute(u"x")), "1");
     }
     return true;
