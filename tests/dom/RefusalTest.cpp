@@ -80,4 +80,47 @@ TEST_F(Refusals, EndCleanlyAtEveryAllocation)
     }
 }
 
+// A refusal that leaves anything behind, on the parser's memory or the process's, leaves it again each time:
+// the same refusals, many times over, must not add up. Nor must a parse that fails of itself, such as one of
+// a folder.
+TEST_F(Refusals, RepeatedLeaveNothingBehind)
+{
+    if (UnderValgrind())
+        GTEST_SKIP() << "valgrind tells no allocated bytes";
+    struct Case {
+        const char* document; // a file in the folder, or the folder itself
+        std::vector<const XMLCh*> features;
+    };
+    const Case cases[] = {
+        {"doc.xml", {XMLUni::fgDOMValidate}},
+        {"include.xml", {XMLUni::fgXercesDoXInclude}},
+        {"schema.xml", {XMLUni::fgDOMValidate, XMLUni::fgXercesSchema}},
+        {".", {}},
+    };
+    constexpr int kRounds = 300;
+    for (const auto& [document, features] : cases) {
+        SCOPED_TRACE(document);
+        SafeParser parser(m_quiet);
+        for (const XMLCh* feature : features)
+            parser.getDomConfig()->setParameter(feature, true);
+        const Parse parse = [&] { return parser.readURI((m_folder / document).string()); };
+        const Unrefused unrefused = parse().failure;
+        const std::size_t allocations = AllocationsOf(parser, parse, unrefused);
+        // Early, halfway and late in the parse; a parse that fails unrefused is repeated as it is.
+        std::vector<std::size_t> points = {allocations / 8 + 1, allocations / 2 + 1, allocations - 1};
+        if (unrefused)
+            points = {std::size_t(-1)};
+        std::size_t before = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            // The first rounds also fill what Xerces and the process keep for good.
+            if (round == kRounds / 10)
+                before = AllocatedBytes();
+            for (const std::size_t n : points)
+                RefusedAt(parser, parse, n, unrefused);
+        }
+        const auto growth = static_cast<std::ptrdiff_t>(AllocatedBytes() - before);
+        EXPECT_LT(growth, 2048) << kRounds * 9 / 10 * points.size() << " parses from " << points.front();
+    }
+}
+
 } // namespace
