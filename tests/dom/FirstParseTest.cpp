@@ -5,7 +5,9 @@
 // which must come out right. Valgrind, which follows each child, and the sanitizer see what is read after it
 // was freed.
 //
-// REFUSALS_POINTS tells at how many points each kind is refused; 40 unless it says otherwise.
+// REFUSALS_POINTS tells at how many points spread over a first parse it is refused, 40 unless it says
+// otherwise, besides every point near its end. Where freed memory is overwritten (glibc's perturbation, the
+// sanitizer's fill), what Xerces then reads of it makes the later documents come out wrong.
 #include "Forked.h"
 #include "Server.h"
 #include "Sweep.h"
@@ -17,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iconv.h>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -243,6 +246,19 @@ private:
     std::string m_url;
 };
 
+// Where to refuse a first parse: at `most` points spread over it, and at every point near its end. What
+// Xerces builds on first use lives from where it is built to the end of the parse, and the first parse ends a
+// little past the later ones' `allocations`.
+std::set<std::size_t> PointsOf(std::size_t allocations, std::size_t most)
+{
+    std::set<std::size_t> points;
+    for (std::size_t i = 0; i < most; ++i)
+        points.insert(1 + i * allocations / most);
+    for (std::size_t n = allocations > most ? allocations - most : 1; n <= allocations + 2 * most; ++n)
+        points.insert(n);
+    return points;
+}
+
 std::size_t PointsPerKind()
 {
     const char* points = std::getenv("REFUSALS_POINTS");
@@ -275,17 +291,14 @@ TEST(FirstParse, RefusedAnywhereLeavesTheProcessWhole)
     });
     ASSERT_FALSE(testing::Test::HasFailure());
 
-    // The first parse takes more than the later ones, by what Xerces builds in it.
     struct Point {
         std::size_t kind;
         std::size_t n;
     };
     std::vector<Point> points;
     for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
-        const std::size_t most = allocations[kind] * 3 / 2;
-        const std::size_t count = std::min(most, PointsPerKind());
-        for (std::size_t i = 0; i < count; ++i)
-            points.push_back({kind, 1 + i * most / count});
+        for (const std::size_t n : PointsOf(allocations[kind], PointsPerKind()))
+            points.push_back({kind, n});
     }
     names.clear();
     for (const auto& [kind, n] : points)
