@@ -280,14 +280,18 @@ TEST(FirstParse, RefusedAnywhereLeavesTheProcessWhole)
     }
 
     // In a process of its own, each kind's documents come out right, and how many allocations the parse of
-    // the valid one makes, once Xerces has built what it builds on first use, becomes the child's progress.
+    // the valid one makes by a new parser, once Xerces has built what it builds on first use, becomes the
+    // child's progress.
     const std::vector<std::size_t> allocations = CheckEachInChild(names, [&](std::size_t index) {
         InitializeXerces();
         CheckDocuments(kinds[index], *folders[index]);
-        QuietHandler quiet;
-        SafeParser parser(quiet);
         const std::string document = Document(kinds[index], *folders[index], "doc.xml");
-        NoteProgress(AllocationsOf(parser, [&] { return ParseAs(kinds[index], parser, document); }, {}));
+        NoteProgress(AllocationsOf([&](std::size_t n) {
+            QuietHandler quiet;
+            SafeParser parser(quiet);
+            return RefusedAt(
+                parser, [&] { return ParseAs(kinds[index], parser, document); }, n);
+        }));
     });
     ASSERT_FALSE(testing::Test::HasFailure());
 

@@ -55,17 +55,22 @@ bool RefusedAt(SafeParser& parser, const Parse& parse, std::size_t n, const Unre
     return true;
 }
 
-std::size_t AllocationsOf(SafeParser& parser, const Parse& parse, const Unrefused& unrefused)
+std::size_t AllocationsOf(const std::function<bool(std::size_t n)>& isRefusedAt)
 {
     std::size_t refused = 0; // the last point known to be refused
     std::size_t beyond = 1;  // and one known to lie past the parse
-    while (RefusedAt(parser, parse, beyond, unrefused))
+    while (isRefusedAt(beyond))
         refused = std::exchange(beyond, beyond * 2);
     while (beyond - refused > 1) {
         const std::size_t middle = refused + (beyond - refused) / 2;
-        (RefusedAt(parser, parse, middle, unrefused) ? refused : beyond) = middle;
+        (isRefusedAt(middle) ? refused : beyond) = middle;
     }
     return refused;
+}
+
+std::size_t AllocationsOf(SafeParser& parser, const Parse& parse, const Unrefused& unrefused)
+{
+    return AllocationsOf([&](std::size_t n) { return RefusedAt(parser, parse, n, unrefused); });
 }
 
 std::size_t Stride()

@@ -41,7 +41,11 @@ using Unrefused = std::optional<std::string>;
 // does unrefused: this returns false, and checks nothing.
 bool RefusedAt(SafeParser& parser, const Parse& parse, std::size_t n, const Unrefused& unrefused = {});
 
-// How many allocations the whole parse makes, about: a parser that has parsed before may make fewer.
+// How many allocations a whole parse makes, as the last point at which it is refused: `isRefusedAt(n)`
+// refuses it at `n` and tells whether that refused it.
+std::size_t AllocationsOf(const std::function<bool(std::size_t n)>& isRefusedAt);
+
+// The same, for a parse by `parser`: about, since a parser that has parsed before may make fewer.
 std::size_t AllocationsOf(SafeParser& parser, const Parse& parse, const Unrefused& unrefused);
 
 // Under valgrind or an emulator, a sweep takes only every so many points.
