@@ -110,6 +110,10 @@ const std::map<std::string, std::string> kFiles = {
     {"keys.xml", "<r " + kSchemaInstance
                      + "xsi:noNamespaceSchemaLocation='keys.xsd'><i id='a' n='1'/><i id='b' ref='a' n='2'/>"
                        "<i id='c' ref='b' n='3'/></r>"},
+    {"twice.dtd", "<!ENTITY e 'two'><!ENTITY % p 'two'><!NOTATION n SYSTEM 'two'>"},
+    {"twice.xml",
+     "<!DOCTYPE r SYSTEM 'twice.dtd' [<!ENTITY e 'one'><!ENTITY % p 'one'><!NOTATION n SYSTEM 'one'>]>"
+     "<r>&e;</r>"},
     {"part.xml", "<!DOCTYPE part [<!ENTITY e 'one'><!ENTITY e 'two'><!ATTLIST part a CDATA 'x'>"
                  "<!ATTLIST part a CDATA 'y'>]><part>&e;</part>"},
     {"include.xml", "<r xmlns:xi='http://www.w3.org/2001/XInclude'><xi:include href='part.xml'/>"
@@ -171,6 +175,11 @@ std::vector<Row> Rows(const Folder& folder, const fs::path& suite)
         {"attributes declared twice (validate)", kAttributesTwice, false, {{XMLUni::fgDOMValidate}}, false},
         {"an entity declared twice", kEntityTwice, false, {}, false},
         {"a notation declared twice", kNotationTwice, false, {}, false},
+        {"entities and a notation declared in both subsets",
+         (folder / "twice.xml").string(),
+         true,
+         {},
+         false},
         {"patterns", (folder / "patterns.xml").string(), true, kSchema, false},
         {"built-in types", (folder / "builtin.xml").string(), true, kSchema, false},
         {"identity constraints", (folder / "keys.xml").string(), true, kSchema, false},
