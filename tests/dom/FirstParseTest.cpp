@@ -248,13 +248,14 @@ private:
 
 // Where to refuse a first parse: at `most` points spread over it, and at every point near its end. What
 // Xerces builds on first use lives from where it is built to the end of the parse, and the first parse ends a
-// little past the later ones' `allocations`.
+// little past `allocations`, those of a new parser's parse once Xerces has built it all.
 std::set<std::size_t> PointsOf(std::size_t allocations, std::size_t most)
 {
     std::set<std::size_t> points;
     for (std::size_t i = 0; i < most; ++i)
         points.insert(1 + i * allocations / most);
-    for (std::size_t n = allocations > most ? allocations - most : 1; n <= allocations + 2 * most; ++n)
+    const std::size_t near = std::min(most, allocations / 8 + 1);
+    for (std::size_t n = allocations - std::min(near, allocations - 1); n <= allocations + 2 * near; ++n)
         points.insert(n);
     return points;
 }
