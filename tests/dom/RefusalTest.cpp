@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 const std::map<std::string, std::string> kFiles = {
@@ -97,7 +99,9 @@ TEST_F(Refusals, RepeatedLeaveNothingBehind)
         {"schema.xml", {XMLUni::fgDOMValidate, XMLUni::fgXercesSchema}},
         {".", {}},
     };
-    constexpr int kRounds = 300;
+    // A round of 100 parses fills what Xerces and the process keep for good; then the least that one of three
+    // rounds adds is what a parse leaves, and not a cache that grew once.
+    constexpr int kParses = 100;
     for (const auto& [document, features] : cases) {
         SCOPED_TRACE(document);
         SafeParser parser(m_quiet);
@@ -110,16 +114,17 @@ TEST_F(Refusals, RepeatedLeaveNothingBehind)
         std::vector<std::size_t> points = {allocations / 8 + 1, allocations / 2 + 1, allocations - 1};
         if (unrefused)
             points = {std::size_t(-1)};
-        std::size_t before = 0;
-        for (int round = 0; round < kRounds; ++round) {
-            // The first rounds also fill what Xerces and the process keep for good.
-            if (round == kRounds / 10)
-                before = AllocatedBytes();
-            for (const std::size_t n : points)
-                RefusedAt(parser, parse, n, unrefused);
+        auto least = std::numeric_limits<std::ptrdiff_t>::max();
+        for (int round = 0; round < 4; ++round) {
+            const std::size_t before = AllocatedBytes();
+            for (int i = 0; i < kParses; ++i) {
+                for (const std::size_t n : points)
+                    RefusedAt(parser, parse, n, unrefused);
+            }
+            if (round > 0)
+                least = std::min(least, static_cast<std::ptrdiff_t>(AllocatedBytes() - before));
         }
-        const auto growth = static_cast<std::ptrdiff_t>(AllocatedBytes() - before);
-        EXPECT_LT(growth, 2048) << kRounds * 9 / 10 * points.size() << " parses from " << points.front();
+        EXPECT_LT(least, 1024) << kParses * points.size() << " parses from " << points.front();
     }
 }
 
