@@ -1,48 +1,14 @@
 // A parse may be refused at any of its allocations, as memory that runs out refuses it. Each such parse must
 // end in a failure with nothing of it left in memory, and the same parser must then parse as before.
+#include "Sweep.h"
+
 #include "dom/Memory.h"
-#include "dom/SafeParser.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <malloc.h>
-#include <map>
-
-#include <valgrind/valgrind.h>
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator, whose header GCC does not install.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
-namespace fs = std::filesystem;
+#include <limits>
 
 namespace {
-
-// What the allocator itself says is taken. Valgrind tells nothing, and sees every invalid access instead.
-bool UnderValgrind()
-{
-    return RUNNING_ON_VALGRIND;
-}
-
-// Under valgrind or an emulator, a sweep may take only every so many points.
-std::size_t Stride()
-{
-    const char* stride = std::getenv("REFUSALS_STRIDE");
-    return stride ? std::max(1, std::atoi(stride)) : 1;
-}
-
-std::size_t AllocatedBytes()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
 
 const std::map<std::string, std::string> kFiles = {
     {"doc.dtd", "<!ELEMENT r (a|b)*><!ATTLIST a x CDATA 'default' p:y CDATA #IMPLIED xmlns:p CDATA 'urn:p'>"
@@ -70,20 +36,8 @@ class Refusals : public testing::Test {
 protected:
     static void SetUpTestSuite() { InitializeXerces(); }
 
-    Refusals()
-    {
-        std::string name = (fs::temp_directory_path() / "refusals-XXXXXX").string();
-        m_folder = mkdtemp(name.data());
-        for (const auto& [file, text] : kFiles)
-            std::ofstream(m_folder / file) << text;
-    }
-
-    ~Refusals() override { fs::remove_all(m_folder); }
-
-    fs::path m_folder;
-    struct : DOMErrorHandler {
-        bool handleError(const DOMError&) override { return true; }
-    } m_quiet;
+    Folder m_folder{kFiles};
+    QuietHandler m_quiet;
 };
 
 TEST_F(Refusals, EndCleanlyAtEveryAllocation)
@@ -108,8 +62,6 @@ TEST_F(Refusals, EndCleanlyAtEveryAllocation)
         const auto parse = [&] {
             return isFile ? parser.readURI((m_folder / document).string()) : parser.readText(document);
         };
-        const bool reportsFailure =
-            !parser.getDomConfig()->getParameter(XMLUni::fgXercesContinueAfterFatalError);
         const SafeParser::Outcome whole = parse();
         ASSERT_TRUE(whole.document && !whole.failure) << whole.failure.value_or("");
 
@@ -118,20 +70,7 @@ TEST_F(Refusals, EndCleanlyAtEveryAllocation)
         std::size_t n = 0;
         for (int round = UnderValgrind() ? 1 : 0; round < 2; ++round) {
             const std::size_t before = AllocatedBytes();
-            for (n = 1;; n += Stride()) {
-                FailNthAllocation(n);
-                const SafeParser::Outcome outcome = parse();
-                if (outcome.document && !outcome.failure)
-                    break;
-                SCOPED_TRACE(n);
-                EXPECT_FALSE(outcome.document);
-                if (reportsFailure) {
-                    EXPECT_EQ(outcome.failure.value_or("").substr(0, 13), "out of memory");
-                }
-                const SafeParser::Outcome next = parser.readText("<r x='1'/>");
-                ASSERT_TRUE(next.document && !next.failure);
-                EXPECT_EQ(Transcode(next.document->getDocumentElement()->getAttribute(u"x")), "1");
-            }
+            for (n = 1; RefusedAt(parser, parse, n); n += Stride()) {}
             growth = AllocatedBytes() - before;
         }
         FailNthAllocation(0);
@@ -140,6 +79,52 @@ TEST_F(Refusals, EndCleanlyAtEveryAllocation)
         if (!UnderValgrind()) {
             EXPECT_LT(static_cast<std::ptrdiff_t>(growth), 16 * 1024) << n << " refusals";
         }
+    }
+}
+
+// A refusal that leaves anything behind, on the parser's memory or the process's, leaves it again each time:
+// the same refusals, many times over, must not add up. Nor must a parse that fails of itself, such as one of
+// a folder.
+TEST_F(Refusals, RepeatedLeaveNothingBehind)
+{
+    if (UnderValgrind())
+        GTEST_SKIP() << "valgrind tells no allocated bytes";
+    struct Case {
+        const char* document; // a file in the folder, or the folder itself
+        std::vector<const XMLCh*> features;
+    };
+    const Case cases[] = {
+        {"doc.xml", {XMLUni::fgDOMValidate}},
+        {"include.xml", {XMLUni::fgXercesDoXInclude}},
+        {"schema.xml", {XMLUni::fgDOMValidate, XMLUni::fgXercesSchema}},
+        {".", {}},
+    };
+    // A round of 100 parses fills what Xerces and the process keep for good; then the least that one of three
+    // rounds adds is what a parse leaves, and not a cache that grew once.
+    constexpr int kParses = 100;
+    for (const auto& [document, features] : cases) {
+        SCOPED_TRACE(document);
+        SafeParser parser(m_quiet);
+        for (const XMLCh* feature : features)
+            parser.getDomConfig()->setParameter(feature, true);
+        const Parse parse = [&] { return parser.readURI((m_folder / document).string()); };
+        const Unrefused unrefused = parse().failure;
+        const std::size_t allocations = AllocationsOf(parser, parse, unrefused);
+        // Early, halfway and late in the parse; a parse that fails unrefused is repeated as it is.
+        std::vector<std::size_t> points = {allocations / 8 + 1, allocations / 2 + 1, allocations - 1};
+        if (unrefused)
+            points = {std::size_t(-1)};
+        auto least = std::numeric_limits<std::ptrdiff_t>::max();
+        for (int round = 0; round < 4; ++round) {
+            const std::size_t before = AllocatedBytes();
+            for (int i = 0; i < kParses; ++i) {
+                for (const std::size_t n : points)
+                    RefusedAt(parser, parse, n, unrefused);
+            }
+            if (round > 0)
+                least = std::min(least, static_cast<std::ptrdiff_t>(AllocatedBytes() - before));
+        }
+        EXPECT_LT(least, 1024) << kParses * points.size() << " parses from " << points.front();
     }
 }
 
