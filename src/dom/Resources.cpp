@@ -94,13 +94,21 @@ private:
 XMLSize_t Resources::Held::readAt(XMLSize_t position, XMLByte* toFill, XMLSize_t maxToRead)
 {
     while (position >= bytes.size() && !hasEnded) {
+        if (failure)
+            std::rethrow_exception(failure);
         constexpr std::size_t kChunk = std::size_t{64} * 1024;
         const std::size_t size = bytes.size();
-        bytes.resize(size + kChunk);
-        const XMLSize_t got = stream->readBytes(bytes.data() + size, kChunk);
-        bytes.resize(size + got);
+        try {
+            bytes.resize(size + kChunk);
+            bytes.resize(size + stream->readBytes(bytes.data() + size, kChunk));
+        } catch (...) {
+            bytes.resize(size);
+            failure = std::current_exception();
+            stream = nullptr;
+            throw;
+        }
         NoteInput(identity, bytes.size());
-        if (got == 0) {
+        if (bytes.size() == size) {
             hasEnded = true;
             stream = nullptr;
             file = Descriptor();

@@ -11,6 +11,7 @@
 
 #include <xercesc/util/BinInputStream.hpp>
 
+#include <exception>
 #include <map>
 #include <vector>
 
@@ -51,12 +52,14 @@ public:
     Resource open(Text baseURI, Text systemId);
 
     // A resource as far as it has been read, in the watched memory, and what it is read from until its end.
+    // A read that failed fails every later read that goes past what it held.
     struct Held {
         std::string identity;
         Descriptor file; // for a local file
         std::unique_ptr<BinInputStream> stream;
         std::vector<XMLByte, ManagedAllocator<XMLByte>> bytes{ManagedAllocator<XMLByte>(WatchedMemory())};
         bool hasEnded = false;
+        std::exception_ptr failure;
 
         // Copies what lies at `position`, reading more if need be.
         XMLSize_t readAt(XMLSize_t position, XMLByte* toFill, XMLSize_t maxToRead);

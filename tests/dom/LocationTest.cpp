@@ -1,5 +1,6 @@
 // What a document may open, each location as Xerces is to open it or why it may not, and what it reads.
 #include "dom/Location.h"
+#include "dom/Resources.h"
 #include "dom/SafeParser.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,33 @@ TEST_F(Locations, OpenEachFileOnce)
             once[file] = 1;
         EXPECT_EQ(opens, once);
     }
+}
+
+// A read that failed fails again, at every position past what was read, and leaves nothing in its place.
+TEST_F(Locations, FailAReadThatFailedAgain)
+{
+    struct Failure {};
+    struct Failing final : BinInputStream {
+        XMLFilePos curPos() const override { return 0; }
+        const XMLCh* getContentType() const override { return nullptr; }
+        XMLSize_t readBytes(XMLByte* toFill, XMLSize_t maxToRead) override
+        {
+            if (reads++ > 0)
+                throw Failure();
+            std::fill_n(toFill, std::min<XMLSize_t>(maxToRead, 50), 'x');
+            return std::min<XMLSize_t>(maxToRead, 50);
+        }
+        int reads = 0;
+    };
+    Resources::Held held;
+    held.stream = std::make_unique<Failing>();
+    XMLByte buffer[100];
+    EXPECT_EQ(held.readAt(0, buffer, sizeof buffer), 50);
+    for (const XMLSize_t position : {50, 50, 60, 10000}) {
+        EXPECT_THROW(held.readAt(position, buffer, sizeof buffer), Failure) << position;
+    }
+    EXPECT_EQ(held.bytes.size(), 50);
+    EXPECT_EQ(held.readAt(10, buffer, sizeof buffer), 40);
 }
 
 // Xerces takes a NUL after the root element for the end of a file, as of a text.
