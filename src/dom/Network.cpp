@@ -502,9 +502,26 @@ const XMLCh* NetAccessor::getId() const
     return u"xmlparser's NetAccessor";
 }
 
+BinInputStream* FetchRules::heldFor(const XMLURL&)
+{
+    return nullptr;
+}
+
 BinInputStream* NetAccessor::makeNew(const XMLURL& url, const XMLNetHTTPInfo* httpInfo)
 {
+    if (BinInputStream* held = tScope && !httpInfo ? tScope->rules().heldFor(url) : nullptr)
+        return held;
+    return fetch(url, httpInfo);
+}
+
+BinInputStream* NetAccessor::fetch(const XMLURL& url, const XMLNetHTTPInfo* httpInfo) const
+{
     return new UrlStream(url, httpInfo, m_patience);
+}
+
+BinInputStream* Fetch(const XMLURL& url)
+{
+    return dynamic_cast<const NetAccessor&>(*XMLPlatformUtils::fgNetAccessor).fetch(url);
 }
 
 void InstallNetAccessor()
