@@ -111,19 +111,26 @@ Descriptor::~Descriptor()
         close(m_descriptor);
 }
 
+std::string NameOf(const InputSource& source)
+{
+    const auto* urlSource = dynamic_cast<const URLInputSource*>(&source);
+    return urlSource && IsLocalFile(urlSource->urlSrc()) ? DecodedPath(urlSource->urlSrc())
+                                                         : Transcode(source.getSystemId());
+}
+
 Location::Location(const InputSource& source)
 {
     const auto* urlSource = dynamic_cast<const URLInputSource*>(&source);
-    fs::path path = urlSource ? DecodedPath(urlSource->urlSrc()) : Transcode(source.getSystemId());
     m_isAmbiguous = urlSource && IsAmbiguous(urlSource->urlSrc());
     if (urlSource && !IsLocalFile(urlSource->urlSrc())) {
         m_origin = OriginOf(urlSource->urlSrc());
-        m_path = ("/" / path).lexically_normal();
+        m_path = ("/" / fs::path(DecodedPath(urlSource->urlSrc()))).lexically_normal();
         m_folder = m_path.parent_path();
-        m_identity = Transcode(source.getSystemId());
+        m_identity = NameOf(source);
         return;
     }
     // A folder that cannot be resolved stays empty, and holds nothing.
+    const fs::path path = NameOf(source);
     std::error_code ignored;
     m_folder = fs::weakly_canonical(path.parent_path(), ignored);
     m_file = Descriptor(open(path.c_str(), O_PATH | O_CLOEXEC));

@@ -12,6 +12,10 @@
 // file URL on this machine itself, as the local file that it is.
 std::unique_ptr<InputSource> SourceFor(Text baseURI, Text systemId);
 
+// What is asked for to read `source`: a local file's path, as Xerces decodes a file URL, or a URL. Each name
+// that leads Xerces to the same place gives the same, whether it opens the file or the parse does.
+std::string NameOf(const InputSource& source);
+
 // A file, held open by the kernel, and closed when this goes.
 class Descriptor {
 public:

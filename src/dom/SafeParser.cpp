@@ -69,8 +69,8 @@ void CopyFeatures(const DOMConfiguration& from, DOMConfiguration& to)
 }
 
 // What a parse lets Xerces open by itself: each URL that it fetches, redirects included, and each file that
-// it opens by name. A text may open none, and a document only what its resources may open; XML that is
-// trusted, anything. The bytes of a URL count as they arrive.
+// it opens by name. A text may open none, and a document only what its resources may open, from the bytes
+// that they hold; XML that is trusted, anything. The bytes of a URL count as they arrive.
 class Door final : public FetchRules {
 public:
     Door(ParseBudget& budget, bool isTrusted)
@@ -104,9 +104,19 @@ public:
             m_budget.refuse("");
     }
 
+    BinInputStream* heldFor(const XMLURL& url) override
+    {
+        if (m_isTrusted || !m_resources)
+            return nullptr;
+        const auto [objection, held] = m_resources->hold(URLInputSource(url));
+        if (objection)
+            m_budget.refuse("'" + Transcode(url.getURLText()) + "' " + objection);
+        return held ? held->newStream() : nullptr;
+    }
+
 private:
     ParseBudget& m_budget;
-    const Resources* m_resources = nullptr;
+    Resources* m_resources = nullptr;
     bool m_isTrusted;
     std::optional<FileScope> m_files;
     // The fetches that Xerces leaves open end with the door, before the budget frees what they were in.

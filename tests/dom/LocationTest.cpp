@@ -233,7 +233,7 @@ TEST_F(Locations, ReadWhatWasJudged)
 
 // What a parse opens of each file, as the kernel tells: each once, also a schema or an included document,
 // which a trial parse reads before Xerces does, the DTD of an included document, which Xerces opens by name,
-// and an entity that is read many times, under two names.
+// an entity that is read many times, under two names, and the document, that an inclusion reads again.
 TEST_F(Locations, OpenEachFileOnce)
 {
     std::ofstream(m_folder / "docs/text.txt") << "text";
@@ -241,6 +241,8 @@ TEST_F(Locations, OpenEachFileOnce)
     std::ofstream(m_folder / "docs/swapped") << Schema("text");
     std::ofstream(m_folder / "docs/included.xml") << "<!DOCTYPE b [<!ENTITY e 'text'>]><b>&e;</b>";
     std::ofstream(m_folder / "docs/with-dtd.xml") << "<!DOCTYPE b SYSTEM 'beside.dtd'><b/>";
+    std::ofstream(m_folder / "docs/back.xml")
+        << "<b><include xmlns='http://www.w3.org/2001/XInclude' href='doc.xml' parse='text'/></b>";
     struct Case {
         const char* document;
         std::vector<std::string> files; // besides the document
@@ -261,15 +263,20 @@ TEST_F(Locations, OpenEachFileOnce)
         {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='text.txt' parse='text'/></a>",
          {"text.txt"},
          kInclude},
+        {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='doc.xml' parse='text'/></a>",
+         {},
+         kInclude},
+        {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='back.xml'/></a>", {"back.xml"}, kInclude},
     };
     for (const auto& [text, files, features] : cases) {
         SCOPED_TRACE(text);
         const std::unique_ptr<SafeParser> parser = parserWith(features);
         std::ofstream(m_folder / "docs/doc.xml") << text;
         const Descriptor watcher(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-        // The kernel merges an event into the one before if they are alike: the closes come between the
-        // opens.
-        ASSERT_GE(inotify_add_watch(watcher.get(), (m_folder / "docs").c_str(), IN_OPEN | IN_CLOSE), 0);
+        // The kernel merges an event into the one before if they are alike: the reads and closes come between
+        // the opens.
+        ASSERT_GE(
+            inotify_add_watch(watcher.get(), (m_folder / "docs").c_str(), IN_OPEN | IN_ACCESS | IN_CLOSE), 0);
         const SafeParser::Outcome outcome = parser->readURI((m_folder / "docs/doc.xml").c_str());
         EXPECT_FALSE(outcome.failure) << outcome.failure.value_or("");
 
@@ -286,6 +293,46 @@ TEST_F(Locations, OpenEachFileOnce)
         for (const std::string& file : files)
             once[file] = 1;
         EXPECT_EQ(opens, once);
+    }
+}
+
+// The DTD of an included document gets another file under its name as soon as the trial parse has opened
+// it, as a hard link renamed over it would, which the folder rule allows. Xerces's own parser for the
+// inclusion then reads the DTD that the trial read.
+TEST_F(Locations, ReadEachNameOnceThoughItChanges)
+{
+    std::ofstream(m_folder / "docs/first.dtd") << "<!ENTITY e 'first'>";
+    std::ofstream(m_folder / "docs/second.dtd") << "<!ENTITY e 'second'>";
+    // Long enough that the trial still reads it once the name has changed.
+    std::ofstream(m_folder / "docs/included.xml")
+        << "<!DOCTYPE b SYSTEM 'swapped.dtd'><b k='&e;'>" << std::string(std::size_t{1} << 20, ' ') << "</b>";
+    const std::unique_ptr<SafeParser> parser = parserWith(kInclude);
+    for (int round = 0; round < 3; ++round) {
+        fs::remove(m_folder / "docs/swapped.dtd");
+        fs::create_hard_link(m_folder / "docs/first.dtd", m_folder / "docs/swapped.dtd");
+        fs::create_hard_link(m_folder / "docs/second.dtd", m_folder / "docs/next.dtd");
+        const Descriptor watcher(inotify_init1(IN_CLOEXEC));
+        ASSERT_GE(inotify_add_watch(watcher.get(), (m_folder / "docs").c_str(), IN_OPEN), 0);
+        std::thread renamer([&] {
+            alignas(inotify_event) char events[4096];
+            for (ssize_t size; (size = ::read(watcher.get(), events, sizeof events)) > 0;) {
+                for (const char* at = events; at < events + size;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(at);
+                    if (event->len > 0 && std::string_view(event->name) == "swapped.dtd") {
+                        fs::rename(m_folder / "docs/next.dtd", m_folder / "docs/swapped.dtd");
+                        return;
+                    }
+                    at += sizeof(inotify_event) + event->len;
+                }
+            }
+        });
+        const SafeParser::Outcome outcome =
+            read(*parser, "<a><include xmlns='http://www.w3.org/2001/XInclude' href='included.xml'/></a>");
+        renamer.join();
+        ASSERT_FALSE(outcome.failure) << *outcome.failure;
+        const auto* included =
+            static_cast<const DOMElement*>(outcome.document->getDocumentElement()->getFirstChild());
+        EXPECT_EQ(Transcode(included->getAttribute(u"k")), "first");
     }
 }
 

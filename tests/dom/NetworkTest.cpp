@@ -1,5 +1,6 @@
 // The net accessor against a server of the test's own on the loopback, with a short patience.
 #include "dom/Network.h"
+#include "dom/SafeParser.h"
 
 #include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -459,6 +460,53 @@ TEST_F(Network, ScopesNest)
     open(server.url("/a"));
     EXPECT_EQ(inner.judged.size(), 1);
     EXPECT_EQ(outer.judged.size(), 1);
+}
+
+// A parse asks the server for each URL once, whoever reads it: the parse, the trial of an included document,
+// or Xerces's own parser for that document, which reads its DTD. A URL that failed fails every inclusion of
+// it, each of which then falls back.
+TEST_F(Network, AParseAsksForEachUrlOnce)
+{
+    InitializeXerces();
+    const std::string include = "<include xmlns='http://www.w3.org/2001/XInclude' href=";
+    Server server({
+        {"/dtd.xml", Whole("200 OK", "<r>" + include + "'with-dtd.xml'/></r>")},
+        {"/with-dtd.xml", Whole("200 OK", "<!DOCTYPE b SYSTEM 'b.dtd'><b k='&e;'/>")},
+        {"/b.dtd", Whole("200 OK", "<!ENTITY e 'from the dtd'>")},
+        {"/absent.xml", Whole("200 OK", "<r>" + include + "'gone.xml'><fallback>one</fallback></include>"
+                                            + include + "'gone.xml'><fallback>two</fallback></include></r>")},
+        {"/self.xml", Whole("200 OK", "<r>" + include + "'self.xml' parse='text'/></r>")},
+        {"/back.xml", Whole("200 OK", "<r>" + include + "'forth.xml'/></r>")},
+        {"/forth.xml", Whole("200 OK", "<f>" + include + "'back.xml' parse='text'/></f>")},
+    });
+    const struct {
+        const char* path;
+        std::vector<std::string> asked;
+        std::string holds; // the root's text, or its first child's attribute
+    } cases[] = {
+        {"/dtd.xml", {"/dtd.xml", "/with-dtd.xml", "/b.dtd"}, "from the dtd"},
+        {"/absent.xml", {"/absent.xml", "/gone.xml"}, "onetwo"},
+        {"/self.xml", {"/self.xml"}, "<r>" + include + "'self.xml' parse='text'/></r>"},
+        {"/back.xml", {"/back.xml", "/forth.xml"}, "<r>" + include + "'forth.xml'/></r>"},
+    };
+    for (const auto& [path, asked, holds] : cases) {
+        SCOPED_TRACE(path);
+        const std::size_t before = server.paths().size();
+        struct : DOMErrorHandler {
+            bool handleError(const DOMError&) override { return true; }
+        } quiet;
+        SafeParser parser(quiet);
+        parser.getDomConfig()->setParameter(XMLUni::fgXercesDoXInclude, true);
+        const SafeParser::Outcome outcome = parser.readURI(server.url(path));
+        ASSERT_FALSE(outcome.failure) << *outcome.failure;
+        const DOMElement* root = outcome.document->getDocumentElement();
+        const auto* first = dynamic_cast<const DOMElement*>(root->getFirstChild());
+        EXPECT_EQ(Transcode(first && first->hasAttribute(u"k") ? first->getAttribute(u"k")
+                                                               : root->getTextContent()),
+                  holds);
+        const std::vector<std::string> paths = server.paths();
+        EXPECT_EQ(std::vector(paths.begin() + static_cast<std::ptrdiff_t>(before), paths.end()), asked);
+    }
 }
 
 // Xerces opens every URL through the accessor of the process.
