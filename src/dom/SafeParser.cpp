@@ -157,6 +157,8 @@ public:
     bool canSetParameter(const XMLCh* name, bool value) const override;
 
 private:
+    class TriedSource;
+
     [[noreturn]] void refuse(std::string reason) { m_run->budget.refuse(std::move(reason)); }
     void tryOut(InputSource& source);
     void descendInEntity();
@@ -330,6 +332,57 @@ bool SafeParser::Hooked::handleError(const DOMError& error)
     return m_handler.handleError(error);
 }
 
+// Xerces reads a schema or an included document with a plain parser of its own, and recurses over the result.
+// So a parser like this one reads it first, under the same budget, once Xerces's reader of XML asks a stream
+// of it for its encoding, as it does before it reads. An included text is read without, and not tried.
+class SafeParser::Hooked::TriedSource final : public InputSource {
+public:
+    TriedSource(Hooked& parser, std::unique_ptr<InputSource> source)
+        : InputSource(source->getSystemId(), source->getPublicId())
+        , m_parser(parser)
+        , m_source(std::move(source))
+    {
+    }
+
+    BinInputStream* makeStream() const override
+    {
+        BinInputStream* stream = m_source->makeStream();
+        return stream ? new Stream(*this, stream) : nullptr;
+    }
+
+private:
+    class Stream final : public BinInputStream {
+    public:
+        Stream(const TriedSource& source, BinInputStream* stream)
+            : m_source(source)
+            , m_stream(stream)
+        {
+        }
+
+        XMLFilePos curPos() const override { return m_stream->curPos(); }
+        const XMLCh* getContentType() const override { return m_stream->getContentType(); }
+        XMLSize_t readBytes(XMLByte* toFill, XMLSize_t maxToRead) override
+        {
+            return m_stream->readBytes(toFill, maxToRead);
+        }
+
+        const XMLCh* getEncoding() const override
+        {
+            if (!std::exchange(m_isTried, true))
+                m_source.m_parser.tryOut(*m_source.m_source);
+            return m_stream->getEncoding();
+        }
+
+    private:
+        const TriedSource& m_source;
+        std::unique_ptr<BinInputStream> m_stream;
+        mutable bool m_isTried = false;
+    };
+
+    Hooked& m_parser;
+    std::unique_ptr<InputSource> m_source;
+};
+
 // Null leaves the resource to Xerces's default resolution, which opens anything unless it is disabled.
 InputSource* SafeParser::Hooked::resolveEntity(XMLResourceIdentifier* resource)
 {
@@ -342,17 +395,13 @@ InputSource* SafeParser::Hooked::resolveEntity(XMLResourceIdentifier* resource)
     Resources::Resource opened = m_run->resources->open(resource->getBaseURI(), systemId);
     if (opened.objection)
         refuse("'" + Transcode(systemId) + "' " + opened.objection);
-    std::unique_ptr<InputSource> source = std::move(opened.source);
-    // XInclude asks for an entity too, but not from a place in the input.
-    if (resource->getResourceIdentifierType() != XMLResourceIdentifier::ExternalEntity
-        || !resource->getLocator())
-        tryOut(*source);
-    return source.release();
+    // XInclude and a schema's loader ask for a resource too, but not from a place in the input.
+    if (resource->getResourceIdentifierType() == XMLResourceIdentifier::ExternalEntity && resource->getLocator())
+        return opened.source.release();
+    return new TriedSource(*this, std::move(opened.source));
 }
 
-// Xerces reads a schema or an included document with a plain parser of its own, and recurses over the result.
-// So a parser like this one reads it first, under the same budget. (Only a doctype can lead to harm, and an
-// included text need not be XML at all.)
+// Only a doctype can lead to harm, and what is not XML fails Xerces's parse too.
 void SafeParser::Hooked::tryOut(InputSource& source)
 {
     SafeParser trial(m_handler);

@@ -233,7 +233,8 @@ TEST_F(Locations, ReadWhatWasJudged)
 
 // What a parse opens of each file, as the kernel tells: each once, also a schema or an included document,
 // which a trial parse reads before Xerces does, the DTD of an included document, which Xerces opens by name,
-// an entity that is read many times, under two names, and the document, that an inclusion reads again.
+// an entity that is read many times, under two names, and the document, that an inclusion reads again. A
+// text is not tried out, so the file that it names is not opened.
 TEST_F(Locations, OpenEachFileOnce)
 {
     std::ofstream(m_folder / "docs/text.txt") << "text";
@@ -243,6 +244,7 @@ TEST_F(Locations, OpenEachFileOnce)
     std::ofstream(m_folder / "docs/with-dtd.xml") << "<!DOCTYPE b SYSTEM 'beside.dtd'><b/>";
     std::ofstream(m_folder / "docs/back.xml")
         << "<b><include xmlns='http://www.w3.org/2001/XInclude' href='doc.xml' parse='text'/></b>";
+    std::ofstream(m_folder / "docs/doctype.txt") << "<!DOCTYPE t SYSTEM 'beside.dtd'><t>&e;</t>";
     struct Case {
         const char* document;
         std::vector<std::string> files; // besides the document
@@ -267,6 +269,9 @@ TEST_F(Locations, OpenEachFileOnce)
          {},
          kInclude},
         {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='back.xml'/></a>", {"back.xml"}, kInclude},
+        {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='doctype.txt' parse='text'/></a>",
+         {"doctype.txt"},
+         kInclude},
     };
     for (const auto& [text, files, features] : cases) {
         SCOPED_TRACE(text);

@@ -126,6 +126,18 @@ write_with_inclusion(include-outside.xml "href='../secret.txt' parse='text'")
 write_with_inclusion(include-escape.xml "href='dtd-outside.xml'")
 write_with_inclusion(include-amplifying.xml "href='amplifying.xml'")
 write_with_inclusion(include-dense.xml "href='dense-with-dtd.xml'")
+# Texts that are no XML to try out: a doctype that names a file outside the folder, and entities that would
+# expand a million times.
+file(WRITE ${files}/docs/doctype.txt "<!DOCTYPE t SYSTEM '../outside.dtd'><t>&e;</t>")
+set(laughs "<!ENTITY l0 'lol'>")
+foreach(level RANGE 1 6)
+    math(EXPR previous "${level} - 1")
+    string(REPEAT "&l${previous};" 10 references)
+    string(APPEND laughs "<!ENTITY l${level} '${references}'>")
+endforeach()
+file(WRITE ${files}/docs/laughs.txt "<!DOCTYPE t [${laughs}]><t>&l6;</t>")
+write_with_inclusion(include-doctype.xml "href='doctype.txt' parse='text'")
+write_with_inclusion(include-laughs.xml "href='laughs.txt' parse='text'")
 string(REPEAT "<include xmlns='http://www.w3.org/2001/XInclude' href='amplifying.xml'/>" 200 inclusions)
 file(WRITE ${files}/docs/include-amplifying-200.xml "<a>${inclusions}</a>")
 

@@ -69,6 +69,9 @@ check([
     [() => textOf('docs/include-text.xml', {DoXI: true}), 'beside'],
     [() => textOf('docs/include-outside.xml', {DoXI: true}), failedParseURI],
     [() => textOf('docs/include-escape.xml', {DoXI: true}), failedParseURI],
+    // A text is not XML to try out: it is what XML that is trusted includes.
+    ...['include-doctype.xml', 'include-laughs.xml'].map(name =>
+        [() => textOf(`docs/${name}`, {DoXI: true}), textOf(`docs/${name}`, {DoXI: true, ...OPEN}), name]),
 
     // A text opens nothing, not even in the working folder or beside the parser's last document.
     [() => parse(withEntity), failedParse],
