@@ -41,6 +41,9 @@ private:
     int m_descriptor;
 };
 
+// The objection to a file that is not there, where the document may open it.
+inline constexpr char kNotThere[] = "cannot be opened";
+
 class Location {
 public:
     // Where what `source` names lies. A local file is opened, but not for reading, which could block on a
@@ -49,8 +52,10 @@ public:
 
     // Why a document at `document` may not open this, or null if it may. It may open a regular file or a URL
     // that lies in its folder or below it, once ".." and links are resolved, and that no other reader could
-    // take for another place.
+    // take for another place. A file that is not there is judged by the folder where it would lie.
     const char* objectionFrom(const Location& document) const;
+    // False for a local file that is not there, or that the kernel would not find.
+    bool isFound() const { return isRemote() || m_file; }
 
     // What it is, by whatever name it was found: a local file's device and inode, or a URL.
     const std::string& identity() const { return m_identity; }

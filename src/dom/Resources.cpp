@@ -198,9 +198,9 @@ Resources::Resource Resources::open(Text baseURI, Text systemId)
 {
     const std::unique_ptr<InputSource> named = SourceFor(baseURI, systemId);
     const auto [objection, held] = hold(*named);
-    if (objection)
+    if (objection && objection != kNotThere)
         return {objection, nullptr};
-    return {nullptr, std::make_unique<HeldSource>(named->getSystemId(), held)};
+    return {objection, std::make_unique<HeldSource>(named->getSystemId(), held)};
 }
 
 Resources::Opened Resources::hold(Text path)

@@ -44,7 +44,8 @@ public:
 
     struct Resource {
         const char* objection;               // why the document may not open it, or null
-        std::unique_ptr<InputSource> source; // null if there is an objection
+        std::unique_ptr<InputSource> source; // null if there is an objection, but to a file that is not
+                                             // there: its source opens nothing
     };
 
     // What `systemId` names, seen from `baseURI`, as it was when the parse first asked for that name: judged

@@ -393,10 +393,13 @@ InputSource* SafeParser::Hooked::resolveEntity(XMLResourceIdentifier* resource)
         refuse("a text may not open '" + Transcode(systemId) + "'");
 
     Resources::Resource opened = m_run->resources->open(resource->getBaseURI(), systemId);
-    if (opened.objection)
+    // XInclude asks for an entity too, but not from a place in the input, and falls back without a file that
+    // is not there. A schema's loader asks for a resource of its own type.
+    const bool isEntity = resource->getResourceIdentifierType() == XMLResourceIdentifier::ExternalEntity;
+    const bool isInclusion = isEntity && !resource->getLocator();
+    if (!opened.source || (opened.objection && !isInclusion))
         refuse("'" + Transcode(systemId) + "' " + opened.objection);
-    // XInclude and a schema's loader ask for a resource too, but not from a place in the input.
-    if (resource->getResourceIdentifierType() == XMLResourceIdentifier::ExternalEntity && resource->getLocator())
+    if (isEntity && !isInclusion)
         return opened.source.release();
     return new TriedSource(*this, std::move(opened.source));
 }

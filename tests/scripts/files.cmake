@@ -19,6 +19,11 @@ function(write_with_inclusion name attributes)
     file(WRITE ${files}/docs/${name} "<a><include xmlns='http://www.w3.org/2001/XInclude' ${attributes}/></a>")
 endfunction()
 
+function(write_with_fallback name attributes)
+    file(WRITE ${files}/docs/${name}
+        "<a><include xmlns='http://www.w3.org/2001/XInclude' ${attributes}><fallback>fallback</fallback></include></a>")
+endfunction()
+
 function(write_schema name content)
     file(WRITE ${files}/${name} "<schema xmlns='http://www.w3.org/2001/XMLSchema'>${content}</schema>")
 endfunction()
@@ -126,6 +131,10 @@ write_with_inclusion(include-outside.xml "href='../secret.txt' parse='text'")
 write_with_inclusion(include-escape.xml "href='dtd-outside.xml'")
 write_with_inclusion(include-amplifying.xml "href='amplifying.xml'")
 write_with_inclusion(include-dense.xml "href='dense-with-dtd.xml'")
+write_with_fallback(include-missing.xml "href='missing.xml'")
+write_with_schema(schema-missing.xml missing.xsd)
+write_with_fallback(include-missing-outside.xml "href='../missing.xml'")
+write_with_fallback(include-outside-fallback.xml "href='../secret.txt' parse='text'")
 # Texts that are no XML to try out: a doctype that names a file outside the folder, and entities that would
 # expand a million times.
 file(WRITE ${files}/docs/doctype.txt "<!DOCTYPE t SYSTEM '../outside.dtd'><t>&e;</t>")
