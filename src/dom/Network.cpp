@@ -23,6 +23,9 @@ using std::chrono::milliseconds;
 
 // A chain of redirects longer than this is a loop, or as good as one.
 constexpr int kMaxRedirects = 5;
+// A server that sends less for each patience, over this many of them, is too slow to wait for.
+constexpr std::uint64_t kLeastPerPatience = 1024;
+constexpr int kPatiencesMeasured = 2;
 // Xerces builds a message in 4 KB.
 constexpr std::size_t kMaxUrlInMessage = 1000;
 
@@ -189,6 +192,9 @@ private:
 
     // Of every hop's headers and body: what shows that the server is there.
     std::uint64_t m_heard = 0;
+    // How long this has waited for the server, over all calls, since it last measured what the server sent.
+    Clock::duration m_waited{};
+    std::uint64_t m_heardWhenMeasured = 0;
     // Of the body.
     std::uint64_t m_arrived = 0;
     std::uint64_t m_noted = 0;
@@ -333,7 +339,9 @@ void UrlStream::judgeResponse()
 template <class Predicate>
 void UrlStream::drive(const Predicate& isDone)
 {
-    auto deadline = Clock::now() + m_patience;
+    auto last = Clock::now();
+    auto deadline = last + m_patience;
+    const auto measured = kPatiencesMeasured * Clock::duration(m_patience);
     while (!isDone() && !m_isFinished) {
         const std::uint64_t heard = m_heard;
         int running = 0;
@@ -346,12 +354,13 @@ void UrlStream::drive(const Predicate& isDone)
                 m_result = message->data.result;
             }
         }
+        const auto now = Clock::now();
+        m_waited += now - std::exchange(last, now);
         if (m_isFinished && m_response == Response::Awaited)
             judgeResponse();
         if (isDone() || m_isFinished)
             break;
 
-        const auto now = Clock::now();
         if (m_heard != heard)
             deadline = now + m_patience;
         if (now >= deadline) {
@@ -362,7 +371,17 @@ void UrlStream::drive(const Predicate& isDone)
                 fail(XMLExcepts::NetAcc_ConnSocket, "no connection within " + patience);
             fail(XMLExcepts::NetAcc_ReadSocket, "nothing arrived for " + patience);
         }
-        const auto wait = std::chrono::ceil<milliseconds>(deadline - now).count();
+        if (m_waited >= measured) {
+            const std::uint64_t least = kPatiencesMeasured * kLeastPerPatience;
+            if (m_heard - m_heardWhenMeasured < least)
+                fail(XMLExcepts::NetAcc_ReadSocket,
+                     "fewer than " + std::to_string(least) + " bytes arrived in "
+                         + std::to_string(kPatiencesMeasured * m_patience.count()) + " ms");
+            m_waited = {};
+            m_heardWhenMeasured = m_heard;
+        }
+        const auto wait =
+            std::chrono::ceil<milliseconds>(std::min(deadline - now, measured - m_waited)).count();
         curl_multi_poll(m_multi.get(), nullptr, 0, static_cast<int>(std::min<decltype(wait)>(wait, INT_MAX)),
                         nullptr);
     }

@@ -45,9 +45,9 @@ private:
 };
 
 // Fetches by http and https. Its streams throw a NetAccessorException that says why a fetch failed: a server
-// that cannot be reached, that is silent for `patience`, that answers with a status of 400 or more, or a
-// redirect that the rules refuse. `url` in the rules is the URL as Xerces asked for it, in UTF-8, whichever
-// hop answers.
+// that cannot be reached, that is silent for `patience`, that sends fewer than 1 KB for each `patience` over
+// two of them, that answers with a status of 400 or more, or a redirect that the rules refuse. `url` in the
+// rules is the URL as Xerces asked for it, in UTF-8, whichever hop answers.
 class NetAccessor final : public XMLNetAccessor {
 public:
     explicit NetAccessor(std::chrono::milliseconds patience = std::chrono::seconds(60));

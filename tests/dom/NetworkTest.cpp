@@ -351,6 +351,34 @@ TEST_F(Network, FailuresSayWhyWithoutWaitingLongerThanThePatience)
     }
 }
 
+// Never silent for the patience, but too slow: such a server fails once it has sent less than 1 KB for each
+// patience over two of them. One that sends enough, however long it takes, is read whole.
+TEST_F(Network, ServersThatSendTooLittleFail)
+{
+    const std::string body = Bytes(6 * 1200);
+    Answer drip{{Head("200 OK", 100)}, false, kPatience * 2 / 5};
+    drip.writes.resize(101, "x");
+    Answer enough{{Head("200 OK", body.size())}, false, kPatience / 2};
+    for (std::size_t at = 0; at < body.size(); at += 1200)
+        enough.writes.push_back(body.substr(at, 1200));
+    Server server({{"/drip", drip}, {"/enough", enough}});
+
+    const auto start = Clock::now();
+    try {
+        read(server.url("/drip"));
+        ADD_FAILURE() << "the drip was read";
+    } catch (const NetAccessorException& exception) {
+        EXPECT_EQ(exception.getCode(), XMLExcepts::NetAcc_ReadSocket);
+        EXPECT_PRED2(Contains, Transcode(exception.getMessage()),
+                     "'" + server.url("/drip") + ": fewer than 2048 bytes arrived in 2000 ms'");
+    }
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, 2 * kPatience);
+    EXPECT_LT(took, 2 * kPatience + 1s);
+
+    EXPECT_TRUE(read(server.url("/enough"), 512) == body);
+}
+
 // Each hop is judged by its resolved URL before it is asked for. The body is heard of as the URL that Xerces
 // asked for.
 TEST_F(Network, RulesJudgeEveryHop)
