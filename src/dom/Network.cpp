@@ -37,19 +37,13 @@ std::string Utf8(Text text)
     return reinterpret_cast<const char*>(bytes.str());
 }
 
-std::u16string Utf16(std::string_view bytes)
-{
-    const TranscodeFromStr text(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), "UTF-8");
-    return text.str();
-}
-
-// With every byte that may not stand in a URL escaped.
-std::string Escaped(std::string_view text)
+// With every byte that may not stand in a URL escaped, and a space too unless `lowestKept` is one.
+std::string Escaped(std::string_view text, char lowestKept = '!')
 {
     std::string escaped;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte > 0x20 && byte < 0x7f) {
+        if (byte >= static_cast<unsigned char>(lowestKept) && byte < 0x7f) {
             escaped += c;
             continue;
         }
@@ -57,6 +51,14 @@ std::string Escaped(std::string_view text)
         escaped += {'%', kHex[byte >> 4], kHex[byte & 0xf]};
     }
     return escaped;
+}
+
+// Text made of bytes that need not be UTF-8, such as a server's or a URL cut short: printable ASCII, and an
+// escape for every other byte.
+std::u16string Printable(std::string_view bytes)
+{
+    const std::string ascii = Escaped(bytes, ' ');
+    return {ascii.begin(), ascii.end()};
 }
 
 // The URL as libcurl takes it.
@@ -69,7 +71,7 @@ std::string ForCurl(const XMLURL& url)
 {
     if (url.size() > kMaxUrlInMessage)
         url.replace(kMaxUrlInMessage, std::string::npos, "...");
-    const std::u16string text = Utf16(url + ": " + why);
+    const std::u16string text = Printable(url + ": " + why);
     ThrowXML1(NetAccessorException, code, text.c_str());
 }
 
@@ -243,14 +245,14 @@ UrlStream::UrlStream(const XMLURL& url, const XMLNetHTTPInfo* httpInfo, millisec
             fail(XMLExcepts::NetAcc_ReadSocket, "a redirect of a POST or PUT is not followed");
         const std::string target = Resolve(m_hop, m_location);
         XMLURL next;
-        if (target.empty() || !XMLURL::parse(Utf16(target).c_str(), next) || !IsFetched(next))
+        if (target.empty() || !XMLURL::parse(Printable(target).c_str(), next) || !IsFetched(next))
             fail(XMLExcepts::NetAcc_ConnSocket, "the redirect to " + m_location + " is not to http or https");
         request(next);
     }
 
     char* contentType = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
-        m_contentType = Utf16(contentType);
+        m_contentType = Printable(contentType);
     noteArrivals();
     if (m_scope)
         m_scope->open(*this);
@@ -412,7 +414,7 @@ void UrlStream::throwIfFailed() const
 
 void UrlStream::fail(XMLExcepts::Codes code, const std::string& why) const
 {
-    Fail(code, m_url, m_hop.empty() || m_hop == m_url ? why : "redirected to " + m_hop + ": " + why);
+    Fail(code, m_url, m_hop.empty() || m_hop == Escaped(m_url) ? why : "redirected to " + m_hop + ": " + why);
 }
 
 void UrlStream::noteArrivals()

@@ -379,6 +379,36 @@ TEST_F(Network, ServersThatSendTooLittleFail)
     EXPECT_TRUE(read(server.url("/enough"), 512) == body);
 }
 
+// A message names the URL as Xerces asked for it, cut short if it is long, and what a server sent, whatever
+// their bytes: what is not printable ASCII is escaped.
+TEST_F(Network, MessagesHoldAnyBytes)
+{
+    Server server({
+        {"/away", Redirect("ftp://\xff/x")},
+        {"/typed", Whole("200 OK", "<a/>", "Content-Type: text/\xe9\r\n")},
+    });
+    // Its 1,000th byte is the first of the two of an é.
+    const std::string cut = "/" + std::string(1000 - server.url("").size() - 2, 'a');
+    const struct {
+        std::string url;
+        std::string why; // in the message, after the URL as it is cut
+    } cases[] = {
+        {server.url(cut + "\xc3\xa9"), server.url(cut) + "%C3...: the server answered with HTTP status 404"},
+        {server.url("/away"), server.url("/away") + ": the redirect to ftp://%FF/x is not to http or https"},
+    };
+    for (const auto& [url, why] : cases) {
+        try {
+            read(url);
+            ADD_FAILURE() << url << " was read";
+        } catch (const XMLException& exception) {
+            EXPECT_EQ(Transcode(exception.getType()), "NetAccessorException") << url;
+            EXPECT_PRED2(Contains, Transcode(exception.getMessage()), "'" + why + "'");
+        }
+    }
+    EXPECT_EQ(read(server.url("/typed")), "<a/>");
+    EXPECT_EQ(Transcode(open(server.url("/typed"))->getContentType()), "text/%E9");
+}
+
 // Each hop is judged by its resolved URL before it is asked for. The body is heard of as the URL that Xerces
 // asked for.
 TEST_F(Network, RulesJudgeEveryHop)
