@@ -168,6 +168,18 @@ ObjectHandle JS_NewArrayObject(ContextHandle cx, jsint length, jsval* elements)
     return context.hold(JS::NewArrayObject(context.cx(), values));
 }
 
+JSBool JS_AddNamedRoot(ContextHandle cx, void* rp, const char*)
+{
+    ObjectHandle& handle = *static_cast<ObjectHandle*>(rp);
+    if (!handle)
+        return JS_TRUE;
+    Context& context = Context::behind(cx);
+    engine::Cell& kept = context.cells().keep(context);
+    kept.value = engine::Cell::of(handle).value;
+    handle = kept.asObject();
+    return JS_TRUE;
+}
+
 JSBool JS_DefineFunctions(ContextHandle cx, ObjectHandle obj, JSFunctionSpec* methods)
 {
     JSContext* engineCx = Context::behind(cx).cx();

@@ -182,6 +182,10 @@ const JSClass* JS_GetClass(JSContext* cx, JSObject* obj);
 void* JS_GetPrivate(JSContext* cx, JSObject* obj);
 JSBool JS_SetPrivate(JSContext* cx, JSObject* obj, void* data);
 
+// Roots the object whose handle `*rp` holds, and puts there a handle of it that lives as long as the context.
+// (A classic engine roots the place, and so whatever is stored there later.) `name` is not used.
+JSBool JS_AddNamedRoot(JSContext* cx, void* rp, const char* name);
+
 JSBool JS_DefineFunctions(JSContext* cx, JSObject* obj, JSFunctionSpec* methods);
 JSBool JS_SetProperty(JSContext* cx, JSObject* obj, const char* name, jsval* vp);
 
