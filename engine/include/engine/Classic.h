@@ -172,7 +172,9 @@ JSObject* JS_InitClass(JSContext* cx, JSObject* obj, JSObject* parentProto, JSCl
                        JSNative constructor, uintN nargs, JSPropertySpec* properties, JSFunctionSpec* methods,
                        JSPropertySpec* staticProperties, JSFunctionSpec* staticMethods);
 
-// A null `proto` stands for the prototype last registered for the class. `parent` is not used.
+// Without `proto`, as on a classic engine, the object takes what the class's name gives in the global object,
+// read without a getter: a function's `prototype`, or the object that it names; else Object's prototype.
+// `parent` is not used.
 JSObject* JS_NewObject(JSContext* cx, JSClass* clasp, JSObject* proto, JSObject* parent);
 JSObject* JS_NewArrayObject(JSContext* cx, jsint length, jsval* elements);
 
