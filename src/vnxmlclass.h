@@ -73,6 +73,9 @@ constexpr JSPropertySpec ReadOnlyRow(const char* name)
     return row;
 }
 
+// The prototype that registration made for the kind of object on this thread's context; null before it.
+JSObject* PrototypeOf(CVnXmlParserPrivate::eClass kind);
+
 inline JSObject* CreateObject(JSContext* cx, JSObject* obj, JSClass& clasp, CVnXmlParserPrivate::eClass kind,
                               void* native, bool toDelete)
 {
@@ -84,7 +87,7 @@ inline JSObject* CreateObject(JSContext* cx, JSObject* obj, JSClass& clasp, CVnX
     auto record = std::make_unique<CVnXmlParserPrivate>(native, kind, toDelete);
     record->JoinTree(CVnXmlParserPrivate::GetRecord(cx, obj));
 
-    JSObject* object = JS_NewObject(cx, &clasp, nullptr, nullptr);
+    JSObject* object = JS_NewObject(cx, &clasp, PrototypeOf(kind), nullptr);
     if (object)
         JS_SetPrivate(cx, object, record.release());
     return object;

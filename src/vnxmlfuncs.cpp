@@ -3,6 +3,7 @@
 
 #include "Load.h"
 #include "dom/SafeParser.h"
+#include "vnxmlclass.h"
 #include "vnxmlentry.h"
 #include "vnxmlreport.h"
 #include "vnxmltrace.h"
@@ -41,33 +42,41 @@ const NodeTypeInfo& InfoOf(DOMNode::NodeType type)
     return kNodeTypes[index < kNodeTypes.size() ? index : 0];
 }
 
+// The prototype of each kind of object on this thread's context, rooted, by which its objects are made. A
+// classic engine that is given none takes what the class's name gives in the global object, which a script
+// may bind to anything.
+thread_local std::array<JSObject*, eProcessingInstruction + 1> tPrototypes{};
+
 // Stops at the first class that the engine refuses, so that its error stays pending.
 bool AddClasses(JSContext* cx, JSObject* obj)
 {
+    tPrototypes.fill(nullptr);
     bool refused = false;
-    const auto add = [&](Registration* registration, JSObject* parentProto) {
-        JSObject* prototype = refused ? nullptr : registration(cx, obj, parentProto);
-        refused = !prototype;
+    const auto add = [&](CVnXmlParserPrivate::eClass kind, Registration* registration,
+                         JSObject* parentProto) {
+        JSObject*& prototype = tPrototypes[kind];
+        prototype = refused ? nullptr : registration(cx, obj, parentProto);
+        refused = !prototype || !JS_AddNamedRoot(cx, &prototype, "an XML class's prototype");
         return prototype;
     };
 
-    add(kdAddXMLParserClass, nullptr);
-    JSObject* node = add(kdAddXMLNodeClass, nullptr);
-    add(kdAddXMLDocumentClass, node);
-    add(kdAddXMLDocumentFragmentClass, node);
-    JSObject* characterData = add(kdAddXMLCharacterDataClass, node);
-    add(kdAddXMLAttrClass, node);
-    add(kdAddXMLElementClass, node);
-    JSObject* text = add(kdAddXMLTextClass, characterData);
-    add(kdAddXMLCommentClass, characterData);
-    add(kdAddXMLCDATASectionClass, text);
-    add(kdAddXMLDocumentTypeClass, node);
-    add(kdAddXMLNotationClass, node);
-    add(kdAddXMLEntityClass, node);
-    add(kdAddXMLEntityReferenceClass, node);
-    add(kdAddXMLProcessingInstructionClass, node);
-    add(kdAddXMLNodeListClass, nullptr);
-    add(kdAddXMLNamedNodeMapClass, nullptr);
+    add(eParser, kdAddXMLParserClass, nullptr);
+    JSObject* node = add(eNode, kdAddXMLNodeClass, nullptr);
+    add(eDocument, kdAddXMLDocumentClass, node);
+    add(eDocumentFragmentNode, kdAddXMLDocumentFragmentClass, node);
+    JSObject* characterData = add(eCharacterData, kdAddXMLCharacterDataClass, node);
+    add(eAttribute, kdAddXMLAttrClass, node);
+    add(eElement, kdAddXMLElementClass, node);
+    JSObject* text = add(eTextNode, kdAddXMLTextClass, characterData);
+    add(eCommentNode, kdAddXMLCommentClass, characterData);
+    add(eCDataSection, kdAddXMLCDATASectionClass, text);
+    add(eDocumentType, kdAddXMLDocumentTypeClass, node);
+    add(eNotationNode, kdAddXMLNotationClass, node);
+    add(eEntityNode, kdAddXMLEntityClass, node);
+    add(eEntityReference, kdAddXMLEntityReferenceClass, node);
+    add(eProcessingInstruction, kdAddXMLProcessingInstructionClass, node);
+    add(eNodeList, kdAddXMLNodeListClass, nullptr);
+    add(eNamedNodeMap, kdAddXMLNamedNodeMapClass, nullptr);
     return !refused;
 }
 
@@ -92,6 +101,11 @@ JSBool VnAddXMLClasses(JSContext* cx, JSObject* obj)
         return Report(cx, eReportXercesInitFailed);
     }
     return JS_TRUE;
+}
+
+JSObject* PrototypeOf(CVnXmlParserPrivate::eClass kind)
+{
+    return tPrototypes[kind];
 }
 
 JSBool VnXmlSetIntValue(JSContext*, JSObject*, unsigned int n, jsval* rval)

@@ -86,6 +86,19 @@ bool callMethod(JSContext* cx, unsigned argc, JS::Value* vp)
     });
 }
 
+// As on a classic engine, the object that `new` makes has the callee's prototype, if that is an object.
+ObjectHandle newThis(Context& context, const JS::CallArgs& args, classic::JSClass* clasp)
+{
+    JSContext* cx = context.cx();
+    const JS::RootedObject callee(cx, &args.callee());
+    JS::RootedValue prototype(cx);
+    if (!JS_GetProperty(cx, callee, "prototype", &prototype))
+        return nullptr;
+    return classic::JS_NewObject(context.handle(), clasp,
+                                 prototype.isObject() ? context.hold(&prototype.toObject()) : nullptr,
+                                 nullptr);
+}
+
 // With `new`, `this` is a fresh object of the class, and is the result unless the native gives another
 // object.
 bool callConstructor(JSContext* cx, unsigned argc, JS::Value* vp)
@@ -96,8 +109,7 @@ bool callConstructor(JSContext* cx, unsigned argc, JS::Value* vp)
     return enterClassic(context, args.rval(), [&](Frame& frame) {
         const unsigned declared = JS_GetFunctionArity(JS_GetObjectFunction(&args.callee()));
         auto* clasp = static_cast<classic::JSClass*>(detailOf(args).toPrivate());
-        ObjectHandle self = constructing ? classic::JS_NewObject(context.handle(), clasp, nullptr, nullptr)
-                                         : holdThis(context, args);
+        ObjectHandle self = constructing ? newThis(context, args, clasp) : holdThis(context, args);
         const bool succeeded =
             callNative(context, targetOf<classic::JSNative>(args), declared, self, args, frame);
         if (constructing && !fromClassic(frame.result).isObject())

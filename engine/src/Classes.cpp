@@ -4,6 +4,7 @@
 
 #include <js/Array.h>
 #include <js/PropertyAndElement.h>
+#include <js/PropertyDescriptor.h>
 #include <js/Symbol.h>
 
 namespace engine {
@@ -76,6 +77,23 @@ bool defineClassName(JSContext* cx, JS::HandleObject prototype, const char* name
     return text && JS_DefinePropertyById(cx, prototype, key, text, JSPROP_READONLY);
 }
 
+JSObject* prototypeByName(Context& context, const char* name)
+{
+    JSContext* cx = context.cx();
+    const JS::RootedObject global(cx, objectOf(context.global()));
+    JS::Rooted<mozilla::Maybe<JS::PropertyDescriptor>> found(cx);
+    JS::RootedObject holder(cx);
+    if (!JS_GetPropertyDescriptor(cx, global, name, &found, &holder))
+        return nullptr;
+    JS::RootedValue value(cx, found.isSome() && found->hasValue() ? found->value() : JS::UndefinedValue());
+    if (value.isObject() && JS_ObjectIsFunction(&value.toObject())) {
+        const JS::RootedObject constructor(cx, &value.toObject());
+        if (!JS_GetProperty(cx, constructor, "prototype", &value))
+            return nullptr;
+    }
+    return value.isObject() ? &value.toObject() : JS::GetRealmObjectPrototype(cx);
+}
+
 JSObject* newPrototype(JSContext* cx, const ClassAdapter& adapter, JSObject* parentOrNull)
 {
     JS::RootedObject parent(cx, parentOrNull ? parentOrNull : JS::GetRealmObjectPrototype(cx));
@@ -143,7 +161,6 @@ ObjectHandle JS_InitClass(ContextHandle cx, ObjectHandle obj, ObjectHandle paren
         || !JS_DefineProperty(engineCx, scope, clasp->name, named, 0))
         return nullptr;
 
-    adapter->prototype = prototype;
     return context.hold(prototype);
 }
 
@@ -153,8 +170,9 @@ ObjectHandle JS_NewObject(ContextHandle cx, JSClass* clasp, ObjectHandle proto, 
     const ClassAdapter* adapter = engine::adapterFor(context, clasp);
     if (!adapter)
         return nullptr;
-    const JS::RootedObject prototype(context.cx(), proto ? objectOf(proto) : adapter->prototype.get());
-    return context.hold(engine::newObject(*adapter, prototype));
+    const JS::RootedObject prototype(context.cx(),
+                                     proto ? objectOf(proto) : engine::prototypeByName(context, clasp->name));
+    return prototype ? context.hold(engine::newObject(*adapter, prototype)) : nullptr;
 }
 
 ObjectHandle JS_NewArrayObject(ContextHandle cx, jsint length, jsval* elements)
@@ -166,6 +184,18 @@ ObjectHandle JS_NewArrayObject(ContextHandle cx, jsint length, jsval* elements)
             return nullptr;
     }
     return context.hold(JS::NewArrayObject(context.cx(), values));
+}
+
+JSBool JS_AddNamedRoot(ContextHandle cx, void* rp, const char*)
+{
+    ObjectHandle& handle = *static_cast<ObjectHandle*>(rp);
+    if (!handle)
+        return JS_TRUE;
+    Context& context = Context::behind(cx);
+    engine::Cell& kept = context.cells().keep(context);
+    kept.value = engine::Cell::of(handle).value;
+    handle = kept.asObject();
+    return JS_TRUE;
 }
 
 JSBool JS_DefineFunctions(ContextHandle cx, ObjectHandle obj, JSFunctionSpec* methods)

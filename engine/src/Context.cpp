@@ -78,7 +78,7 @@ void CellStack::trace(JSTracer* tracer)
     for (std::size_t i = 0; i < m_used; ++i)
         JS::TraceRoot(tracer, &m_cells[i]->value, "classic handle");
     for (const auto& cell : m_kept)
-        JS::TraceRoot(tracer, &cell->value, "classic getter's value");
+        JS::TraceRoot(tracer, &cell->value, "classic value kept for the context");
 }
 
 void CellStack::takeUnrooted(Context& context, const Frame* frames)
@@ -124,8 +124,6 @@ Context::Context()
 Context::~Context()
 {
     JS::LeaveRealm(cx(), nullptr);
-    for (const auto& adapter : classes)
-        adapter->prototype.reset();
 }
 
 void Context::collect(JS::GCOptions options)

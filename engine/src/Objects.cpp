@@ -97,7 +97,6 @@ ClassAdapter::ClassAdapter(Context& owner, classic::JSClass& described)
               nullptr}
     , context(owner)
     , classic(described)
-    , prototype(owner.cx())
 {
 }
 

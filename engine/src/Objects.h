@@ -27,7 +27,6 @@ struct ClassAdapter : JSClass {
 
     Context& context;
     classic::JSClass& classic;
-    JS::PersistentRootedObject prototype;
 };
 
 // All that a finalizer can see of an object.

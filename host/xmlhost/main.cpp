@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -74,11 +75,51 @@ JSBool gc(JSContext* cx, JSObject*, uintN, jsval*, jsval*)
     return JS_TRUE;
 }
 
+// UTF-8 as UTF-16, with U+FFFD for each piece that begins no character. A classic engine reads the bytes that
+// it is given as Latin-1, unless it was built with JS_C_STRINGS_ARE_UTF8.
+std::u16string Utf16(std::string_view bytes)
+{
+    std::u16string text;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[at]);
+        const std::size_t length = lead < 0x80   ? 1
+                                   : lead < 0xC2 ? 0
+                                   : lead < 0xE0 ? 2
+                                   : lead < 0xF0 ? 3
+                                   : lead < 0xF5 ? 4
+                                                 : 0;
+        // The second byte's range leaves out overlong forms, surrogates and what lies past U+10FFFF.
+        const unsigned char low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+        char32_t c = length > 1 ? lead & (0x7F >> length) : lead;
+        std::size_t read = 1;
+        for (; read < length && at + read < bytes.size(); ++read) {
+            const auto next = static_cast<unsigned char>(bytes[at + read]);
+            if (next < (read == 1 ? low : 0x80) || next > (read == 1 ? high : 0xBF))
+                break;
+            c = c << 6 | (next & 0x3F);
+        }
+        if (length == 0 || read < length) {
+            text += u'\uFFFD';
+            at += read;
+            continue;
+        }
+        if (c >= 0x10000)
+            text += {static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
+                     static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
+        else
+            text += static_cast<char16_t>(c);
+        at += length;
+    }
+    return text;
+}
+
 bool defineGlobals(JSContext* cx, const std::vector<std::string>& scriptArgs)
 {
     std::vector<jsval> strings;
     for (const std::string& argument : scriptArgs) {
-        JSString* string = JS_NewStringCopyN(cx, argument.data(), argument.size());
+        const std::u16string text = Utf16(argument);
+        JSString* string = JS_NewUCStringCopyZ(cx, reinterpret_cast<const jschar*>(text.c_str()));
         if (!string)
             return false;
         strings.push_back(STRING_TO_JSVAL(string));

@@ -111,25 +111,35 @@ Descriptor::~Descriptor()
         close(m_descriptor);
 }
 
+std::string NameOf(const InputSource& source)
+{
+    const auto* urlSource = dynamic_cast<const URLInputSource*>(&source);
+    return urlSource && IsLocalFile(urlSource->urlSrc()) ? DecodedPath(urlSource->urlSrc())
+                                                         : Transcode(source.getSystemId());
+}
+
 Location::Location(const InputSource& source)
 {
     const auto* urlSource = dynamic_cast<const URLInputSource*>(&source);
-    fs::path path = urlSource ? DecodedPath(urlSource->urlSrc()) : Transcode(source.getSystemId());
     m_isAmbiguous = urlSource && IsAmbiguous(urlSource->urlSrc());
     if (urlSource && !IsLocalFile(urlSource->urlSrc())) {
         m_origin = OriginOf(urlSource->urlSrc());
-        m_path = ("/" / path).lexically_normal();
+        m_path = ("/" / fs::path(DecodedPath(urlSource->urlSrc()))).lexically_normal();
         m_folder = m_path.parent_path();
-        m_identity = Transcode(source.getSystemId());
+        m_identity = NameOf(source);
         return;
     }
     // A folder that cannot be resolved stays empty, and holds nothing.
+    const fs::path path = NameOf(source);
     std::error_code ignored;
     m_folder = fs::weakly_canonical(path.parent_path(), ignored);
+    m_path = m_folder / path.filename();
     m_file = Descriptor(open(path.c_str(), O_PATH | O_CLOEXEC));
     struct stat status {};
-    if (!m_file || fstat(m_file.get(), &status) != 0)
+    if (!m_file || fstat(m_file.get(), &status) != 0) {
+        m_file = Descriptor();
         return;
+    }
     m_path = fs::read_symlink(OpenedPath(m_file), ignored);
     m_identity = std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
     m_isRegular = S_ISREG(status.st_mode);
@@ -145,10 +155,10 @@ const char* Location::objectionFrom(const Location& document) const
         return "could be read in more than one way";
     if (m_origin != document.m_origin)
         return outside;
-    if (!isRemote() && !m_file)
-        return "cannot be opened";
     if (folder.empty() || std::ranges::mismatch(folder, m_path).in1 != folder.end())
         return outside;
+    if (!isFound())
+        return kNotThere;
     // Reading a named pipe or a device could block for ever.
     if (!isRemote() && !m_isRegular)
         return "is not a regular file";

@@ -21,6 +21,10 @@ std::unique_ptr<InputSource> MakeSource(const Arguments&... arguments)
 // file URL on this machine itself, as the local file that it is.
 std::unique_ptr<InputSource> SourceFor(Text baseURI, Text systemId);
 
+// What is asked for to read `source`: a local file's path, as Xerces decodes a file URL, or a URL. Each name
+// that leads Xerces to the same place gives the same, whether it opens the file or the parse does.
+std::string NameOf(const InputSource& source);
+
 // A file, held open by the kernel, and closed when this goes.
 class Descriptor {
 public:
@@ -46,6 +50,9 @@ private:
     int m_descriptor;
 };
 
+// The objection to a file that is not there, where the document may open it.
+inline constexpr char kNotThere[] = "cannot be opened";
+
 class Location {
 public:
     // Where what `source` names lies. A local file is opened, but not for reading, which could block on a
@@ -54,8 +61,10 @@ public:
 
     // Why a document at `document` may not open this, or null if it may. It may open a regular file or a URL
     // that lies in its folder or below it, once ".." and links are resolved, and that no other reader could
-    // take for another place.
+    // take for another place. A file that is not there is judged by the folder where it would lie.
     const char* objectionFrom(const Location& document) const;
+    // False for a local file that is not there, or that the kernel would not find.
+    bool isFound() const { return isRemote() || m_file; }
 
     // What it is, by whatever name it was found: a local file's device and inode, or a URL.
     const std::string& identity() const { return m_identity; }

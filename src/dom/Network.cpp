@@ -23,6 +23,9 @@ using std::chrono::milliseconds;
 
 // A chain of redirects longer than this is a loop, or as good as one.
 constexpr int kMaxRedirects = 5;
+// A server that sends less for each patience, over this many of them, is too slow to wait for.
+constexpr std::uint64_t kLeastPerPatience = 1024;
+constexpr int kPatiencesMeasured = 2;
 // Xerces builds a message in 4 KB.
 constexpr std::size_t kMaxUrlInMessage = 1000;
 
@@ -34,19 +37,13 @@ std::string Utf8(Text text)
     return reinterpret_cast<const char*>(bytes.str());
 }
 
-std::u16string Utf16(std::string_view bytes)
-{
-    const TranscodeFromStr text(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), "UTF-8");
-    return text.str();
-}
-
-// With every byte that may not stand in a URL escaped.
-std::string Escaped(std::string_view text)
+// With every byte that may not stand in a URL escaped, and a space too unless `lowestKept` is one.
+std::string Escaped(std::string_view text, char lowestKept = '!')
 {
     std::string escaped;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte > 0x20 && byte < 0x7f) {
+        if (byte >= static_cast<unsigned char>(lowestKept) && byte < 0x7f) {
             escaped += c;
             continue;
         }
@@ -54,6 +51,14 @@ std::string Escaped(std::string_view text)
         escaped += {'%', kHex[byte >> 4], kHex[byte & 0xf]};
     }
     return escaped;
+}
+
+// Text made of bytes that need not be UTF-8, such as a server's or a URL cut short: printable ASCII, and an
+// escape for every other byte.
+std::u16string Printable(std::string_view bytes)
+{
+    const std::string ascii = Escaped(bytes, ' ');
+    return {ascii.begin(), ascii.end()};
 }
 
 // The URL as libcurl takes it.
@@ -66,7 +71,7 @@ std::string ForCurl(const XMLURL& url)
 {
     if (url.size() > kMaxUrlInMessage)
         url.replace(kMaxUrlInMessage, std::string::npos, "...");
-    const std::u16string text = Utf16(url + ": " + why);
+    const std::u16string text = Printable(url + ": " + why);
     ThrowXML1(NetAccessorException, code, text.c_str());
 }
 
@@ -189,6 +194,9 @@ private:
 
     // Of every hop's headers and body: what shows that the server is there.
     std::uint64_t m_heard = 0;
+    // How long this has waited for the server, over all calls, since it last measured what the server sent.
+    Clock::duration m_waited{};
+    std::uint64_t m_heardWhenMeasured = 0;
     // Of the body.
     std::uint64_t m_arrived = 0;
     std::uint64_t m_noted = 0;
@@ -237,14 +245,14 @@ UrlStream::UrlStream(const XMLURL& url, const XMLNetHTTPInfo* httpInfo, millisec
             fail(XMLExcepts::NetAcc_ReadSocket, "a redirect of a POST or PUT is not followed");
         const std::string target = Resolve(m_hop, m_location);
         XMLURL next;
-        if (target.empty() || !XMLURL::parse(Utf16(target).c_str(), next) || !IsFetched(next))
+        if (target.empty() || !XMLURL::parse(Printable(target).c_str(), next) || !IsFetched(next))
             fail(XMLExcepts::NetAcc_ConnSocket, "the redirect to " + m_location + " is not to http or https");
         request(next);
     }
 
     char* contentType = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType)
-        m_contentType = Utf16(contentType);
+        m_contentType = Printable(contentType);
     noteArrivals();
     if (m_scope)
         m_scope->open(*this);
@@ -333,7 +341,9 @@ void UrlStream::judgeResponse()
 template <class Predicate>
 void UrlStream::drive(const Predicate& isDone)
 {
-    auto deadline = Clock::now() + m_patience;
+    auto last = Clock::now();
+    auto deadline = last + m_patience;
+    const auto measured = kPatiencesMeasured * Clock::duration(m_patience);
     while (!isDone() && !m_isFinished) {
         const std::uint64_t heard = m_heard;
         int running = 0;
@@ -346,12 +356,13 @@ void UrlStream::drive(const Predicate& isDone)
                 m_result = message->data.result;
             }
         }
+        const auto now = Clock::now();
+        m_waited += now - std::exchange(last, now);
         if (m_isFinished && m_response == Response::Awaited)
             judgeResponse();
         if (isDone() || m_isFinished)
             break;
 
-        const auto now = Clock::now();
         if (m_heard != heard)
             deadline = now + m_patience;
         if (now >= deadline) {
@@ -362,7 +373,17 @@ void UrlStream::drive(const Predicate& isDone)
                 fail(XMLExcepts::NetAcc_ConnSocket, "no connection within " + patience);
             fail(XMLExcepts::NetAcc_ReadSocket, "nothing arrived for " + patience);
         }
-        const auto wait = std::chrono::ceil<milliseconds>(deadline - now).count();
+        if (m_waited >= measured) {
+            const std::uint64_t least = kPatiencesMeasured * kLeastPerPatience;
+            if (m_heard - m_heardWhenMeasured < least)
+                fail(XMLExcepts::NetAcc_ReadSocket,
+                     "fewer than " + std::to_string(least) + " bytes arrived in "
+                         + std::to_string(kPatiencesMeasured * m_patience.count()) + " ms");
+            m_waited = {};
+            m_heardWhenMeasured = m_heard;
+        }
+        const auto wait =
+            std::chrono::ceil<milliseconds>(std::min(deadline - now, measured - m_waited)).count();
         curl_multi_poll(m_multi.get(), nullptr, 0, static_cast<int>(std::min<decltype(wait)>(wait, INT_MAX)),
                         nullptr);
     }
@@ -393,7 +414,7 @@ void UrlStream::throwIfFailed() const
 
 void UrlStream::fail(XMLExcepts::Codes code, const std::string& why) const
 {
-    Fail(code, m_url, m_hop.empty() || m_hop == m_url ? why : "redirected to " + m_hop + ": " + why);
+    Fail(code, m_url, m_hop.empty() || m_hop == Escaped(m_url) ? why : "redirected to " + m_hop + ": " + why);
 }
 
 void UrlStream::noteArrivals()
@@ -502,9 +523,26 @@ const XMLCh* NetAccessor::getId() const
     return u"xmlparser's NetAccessor";
 }
 
+BinInputStream* FetchRules::heldFor(const XMLURL&)
+{
+    return nullptr;
+}
+
 BinInputStream* NetAccessor::makeNew(const XMLURL& url, const XMLNetHTTPInfo* httpInfo)
 {
+    if (BinInputStream* held = tScope && !httpInfo ? tScope->rules().heldFor(url) : nullptr)
+        return held;
+    return fetch(url, httpInfo);
+}
+
+BinInputStream* NetAccessor::fetch(const XMLURL& url, const XMLNetHTTPInfo* httpInfo) const
+{
     return new UrlStream(url, httpInfo, m_patience);
+}
+
+BinInputStream* Fetch(const XMLURL& url)
+{
+    return dynamic_cast<const NetAccessor&>(*XMLPlatformUtils::fgNetAccessor).fetch(url);
 }
 
 void InstallNetAccessor()

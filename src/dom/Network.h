@@ -19,6 +19,8 @@ public:
     virtual const char* objectionTo(const XMLURL& url) const = 0;
     // `end` bytes of the response to `url` have arrived. May throw, to stop the fetch.
     virtual void noteInput(const std::string& url, std::uint64_t end) = 0;
+    // What Xerces is to read for `url` in place of a fetch of its own, or null.
+    virtual BinInputStream* heldFor(const XMLURL& url);
 };
 
 // Sets the rules of this thread while it lives; they nest. Without rules every URL is fetched. The fetches
@@ -43,19 +45,25 @@ private:
 };
 
 // Fetches by http and https. Its streams throw a NetAccessorException that says why a fetch failed: a server
-// that cannot be reached, that is silent for `patience`, that answers with a status of 400 or more, or a
-// redirect that the rules refuse. `url` in the rules is the URL as Xerces asked for it, in UTF-8, whichever
-// hop answers.
+// that cannot be reached, that is silent for `patience`, that sends fewer than 1 KB for each `patience` over
+// two of them, that answers with a status of 400 or more, or a redirect that the rules refuse. `url` in the
+// rules is the URL as Xerces asked for it, in UTF-8, whichever hop answers.
 class NetAccessor final : public XMLNetAccessor {
 public:
     explicit NetAccessor(std::chrono::milliseconds patience = std::chrono::seconds(60));
 
     const XMLCh* getId() const override;
+    // What the rules of this thread hold for a GET of the URL, or else a fetch.
     BinInputStream* makeNew(const XMLURL& url, const XMLNetHTTPInfo* httpInfo = nullptr) override;
+    // A fetch under the rules of this thread, whatever they hold.
+    BinInputStream* fetch(const XMLURL& url, const XMLNetHTTPInfo* httpInfo = nullptr) const;
 
 private:
     std::chrono::milliseconds m_patience;
 };
+
+// A fetch by the process's NetAccessor, which InstallNetAccessor gave it.
+BinInputStream* Fetch(const XMLURL& url);
 
 // Gives the process a NetAccessor in place of the one that XMLPlatformUtils::Initialize made. Call it after
 // each Initialize, under the same lock.

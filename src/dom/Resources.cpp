@@ -1,7 +1,9 @@
 #include "Resources.h"
 
 #include "Memory.h"
+#include "Network.h"
 
+#include <xercesc/framework/URLInputSource.hpp>
 #include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLExceptMsgs.hpp>
@@ -46,24 +48,6 @@ private:
     XMLSize_t m_position = 0;
 };
 
-// The file, read as Xerces asks for it. One that could not be opened gives no stream, which Xerces reports.
-class FileSource final : public InputSource {
-public:
-    FileSource(Text systemId, const Descriptor& file)
-        : InputSource(systemId, ParserMemory())
-        , m_file(file)
-    {
-    }
-
-    BinInputStream* makeStream() const override
-    {
-        return m_file ? new (ParserMemory()) FileStream(m_file) : nullptr;
-    }
-
-private:
-    const Descriptor& m_file;
-};
-
 // A stream that tells the budget of each byte that it reads of its resource.
 class CountedStream final : public BinInputStream {
 public:
@@ -97,13 +81,23 @@ private:
 XMLSize_t Resources::Held::readAt(XMLSize_t position, XMLByte* toFill, XMLSize_t maxToRead)
 {
     while (position >= bytes.size() && !hasEnded) {
+        if (failure)
+            std::rethrow_exception(failure);
         constexpr std::size_t kChunk = std::size_t{64} * 1024;
         const std::size_t size = bytes.size();
-        bytes.resize(size + kChunk);
-        const XMLSize_t got = stream->readBytes(bytes.data() + size, kChunk);
-        bytes.resize(size + got);
+        try {
+            if (url)
+                stream.reset(Fetch(*std::exchange(url, nullptr)));
+            bytes.resize(size + kChunk);
+            bytes.resize(size + stream->readBytes(bytes.data() + size, kChunk));
+        } catch (...) {
+            bytes.resize(size);
+            failure = std::current_exception();
+            stream = nullptr;
+            throw;
+        }
         NoteInput(identity, bytes.size());
-        if (got == 0) {
+        if (bytes.size() == size) {
             hasEnded = true;
             stream = nullptr;
             file = Descriptor();
@@ -118,9 +112,13 @@ namespace {
 
 class HeldStream final : public BinInputStream {
 public:
+    // A fetch or a read that fails at the start fails here, before a reader of Xerces's has begun: one that
+    // has begun leaks what it made.
     explicit HeldStream(Resources::Held& held)
         : m_held(held)
     {
+        XMLByte first = 0;
+        m_held.readAt(0, &first, 1);
     }
 
     XMLFilePos curPos() const override { return m_position; }
@@ -156,7 +154,7 @@ public:
 
     BinInputStream* makeStream() const override
     {
-        return m_held ? new (ParserMemory()) HeldStream(*m_held) : nullptr;
+        return m_held ? m_held->newStream() : nullptr;
     }
 
 private:
@@ -164,6 +162,11 @@ private:
 };
 
 } // namespace
+
+BinInputStream* Resources::Held::newStream()
+{
+    return new (ParserMemory()) HeldStream(*this);
+}
 
 CountedSource::CountedSource(std::unique_ptr<InputSource> source, const std::string& resource)
     : InputSource(source->getSystemId(), source->getPublicId(), ParserMemory())
@@ -189,20 +192,18 @@ Resources::~Resources() = default;
 
 std::unique_ptr<InputSource> Resources::documentSource(std::unique_ptr<InputSource> named)
 {
-    if (!m_document.isRemote()) {
-        m_documentFile = m_document.openForReading();
-        named = std::make_unique<FileSource>(named->getSystemId(), m_documentFile);
-    }
-    return std::make_unique<CountedSource>(std::move(named), m_document.identity());
+    Held* document = held(m_document, *named);
+    m_byName[NameOf(*named)] = {nullptr, document};
+    return MakeSource<HeldSource>(named->getSystemId(), document);
 }
 
 Resources::Resource Resources::open(Text baseURI, Text systemId)
 {
     const std::unique_ptr<InputSource> named = SourceFor(baseURI, systemId);
     const auto [objection, held] = hold(*named);
-    if (objection)
+    if (objection && objection != kNotThere)
         return {objection, nullptr};
-    return {nullptr, MakeSource<HeldSource>(named->getSystemId(), held)};
+    return {objection, MakeSource<HeldSource>(named->getSystemId(), held)};
 }
 
 Resources::Opened Resources::hold(Text path)
@@ -210,28 +211,33 @@ Resources::Opened Resources::hold(Text path)
     return hold(*SourceFor(nullptr, path));
 }
 
-// A file is read through the descriptor that was judged; a URL is fetched as Xerces would.
 Resources::Opened Resources::hold(const InputSource& named)
 {
-    const std::u16string name = named.getSystemId();
+    std::string name = NameOf(named);
     if (const auto at = m_byName.find(name); at != m_byName.end())
         return at->second;
     const Location location(named);
     if (const char* objection = location.objectionFrom(m_document))
-        return m_byName[name] = {objection, nullptr};
+        return m_byName[std::move(name)] = {objection, nullptr};
+    return m_byName[std::move(name)] = {nullptr, held(location, named)};
+}
+
+// Null for a file that could not be opened for reading.
+Resources::Held* Resources::held(const Location& location, const InputSource& named)
+{
     std::unique_ptr<Held>& held = m_byIdentity[location.identity()];
-    if (!held) {
-        held = std::make_unique<Held>();
-        held->identity = location.identity();
-        if (!location.isRemote()) {
-            held->file = location.openForReading();
-            if (held->file)
-                held->stream = std::make_unique<FileStream>(held->file);
-        } else {
-            held->stream.reset(named.makeStream());
-        }
-        if (!held->stream)
-            held = nullptr;
+    if (held)
+        return held.get();
+    auto made = std::make_unique<Held>();
+    made->identity = location.identity();
+    if (location.isRemote()) {
+        made->url = std::make_unique<XMLURL>(dynamic_cast<const URLInputSource&>(named).urlSrc());
+    } else {
+        made->file = location.openForReading();
+        if (!made->file)
+            return nullptr;
+        made->stream = std::make_unique<FileStream>(made->file);
     }
-    return m_byName[name] = {nullptr, held.get()};
+    held = std::move(made);
+    return held.get();
 }

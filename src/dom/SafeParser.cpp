@@ -95,8 +95,8 @@ private:
 namespace {
 
 // What a parse lets Xerces open by itself: each URL that it fetches, redirects included, and each file that
-// it opens by name. A text may open none, and a document only what its resources may open; XML that is
-// trusted, anything. The bytes of a URL count as they arrive.
+// it opens by name. A text may open none, and a document only what its resources may open, from the bytes
+// that they hold; XML that is trusted, anything. The bytes of a URL count as they arrive.
 class Door final : public FetchRules {
 public:
     Door(ParseBudget& budget, bool isTrusted)
@@ -130,9 +130,19 @@ public:
             m_budget.refuse("");
     }
 
+    BinInputStream* heldFor(const XMLURL& url) override
+    {
+        if (m_isTrusted || !m_resources)
+            return nullptr;
+        const auto [objection, held] = m_resources->hold(URLInputSource(url));
+        if (objection)
+            m_budget.refuse("'" + Transcode(url.getURLText()) + "' " + objection);
+        return held ? held->newStream() : nullptr;
+    }
+
 private:
     ParseBudget& m_budget;
-    const Resources* m_resources = nullptr;
+    Resources* m_resources = nullptr;
     bool m_isTrusted;
     std::optional<FileScope> m_files;
     // The fetches that Xerces leaves open end with the door, before the budget frees what they were in.
@@ -174,6 +184,8 @@ public:
     bool canSetParameter(const XMLCh* name, bool value) const override;
 
 private:
+    class TriedSource;
+
     [[noreturn]] void refuse(std::string reason) { m_run->budget.refuse(std::move(reason)); }
     void tryOut(InputSource& source);
     void descendInEntity();
@@ -373,6 +385,57 @@ bool SafeParser::Hooked::handleError(const DOMError& error)
     return m_handler.handleError(error);
 }
 
+// Xerces reads a schema or an included document with a plain parser of its own, and recurses over the result.
+// So a parser like this one reads it first, under the same budget, once Xerces's reader of XML asks a stream
+// of it for its encoding, as it does before it reads. An included text is read without, and not tried.
+class SafeParser::Hooked::TriedSource final : public InputSource {
+public:
+    TriedSource(Hooked& parser, std::unique_ptr<InputSource> source)
+        : InputSource(source->getSystemId(), source->getPublicId())
+        , m_parser(parser)
+        , m_source(std::move(source))
+    {
+    }
+
+    BinInputStream* makeStream() const override
+    {
+        BinInputStream* stream = m_source->makeStream();
+        return stream ? new Stream(*this, stream) : nullptr;
+    }
+
+private:
+    class Stream final : public BinInputStream {
+    public:
+        Stream(const TriedSource& source, BinInputStream* stream)
+            : m_source(source)
+            , m_stream(stream)
+        {
+        }
+
+        XMLFilePos curPos() const override { return m_stream->curPos(); }
+        const XMLCh* getContentType() const override { return m_stream->getContentType(); }
+        XMLSize_t readBytes(XMLByte* toFill, XMLSize_t maxToRead) override
+        {
+            return m_stream->readBytes(toFill, maxToRead);
+        }
+
+        const XMLCh* getEncoding() const override
+        {
+            if (!std::exchange(m_isTried, true))
+                m_source.m_parser.tryOut(*m_source.m_source);
+            return m_stream->getEncoding();
+        }
+
+    private:
+        const TriedSource& m_source;
+        std::unique_ptr<BinInputStream> m_stream;
+        mutable bool m_isTried = false;
+    };
+
+    Hooked& m_parser;
+    std::unique_ptr<InputSource> m_source;
+};
+
 // Null leaves the resource to Xerces's default resolution, which opens anything unless it is disabled.
 InputSource* SafeParser::Hooked::resolveEntity(XMLResourceIdentifier* resource)
 {
@@ -383,19 +446,18 @@ InputSource* SafeParser::Hooked::resolveEntity(XMLResourceIdentifier* resource)
         refuse("a text may not open '" + Transcode(systemId) + "'");
 
     Resources::Resource opened = m_run->resources->open(resource->getBaseURI(), systemId);
-    if (opened.objection)
+    // XInclude asks for an entity too, but not from a place in the input, and falls back without a file that
+    // is not there. A schema's loader asks for a resource of its own type.
+    const bool isEntity = resource->getResourceIdentifierType() == XMLResourceIdentifier::ExternalEntity;
+    const bool isInclusion = isEntity && !resource->getLocator();
+    if (!opened.source || (opened.objection && !isInclusion))
         refuse("'" + Transcode(systemId) + "' " + opened.objection);
-    std::unique_ptr<InputSource> source = std::move(opened.source);
-    // XInclude asks for an entity too, but not from a place in the input.
-    if (resource->getResourceIdentifierType() != XMLResourceIdentifier::ExternalEntity
-        || !resource->getLocator())
-        tryOut(*source);
-    return source.release();
+    if (isEntity && !isInclusion)
+        return opened.source.release();
+    return new TriedSource(*this, std::move(opened.source));
 }
 
-// Xerces reads a schema or an included document with a plain parser of its own, and recurses over the result.
-// So a parser like this one reads it first, under the same budget. (Only a doctype can lead to harm, and an
-// included text need not be XML at all.)
+// Only a doctype can lead to harm, and what is not XML fails Xerces's parse too.
 void SafeParser::Hooked::tryOut(InputSource& source)
 {
     SafeParser trial(m_handler);

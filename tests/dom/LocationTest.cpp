@@ -1,5 +1,6 @@
 // What a document may open, each location as Xerces is to open it or why it may not, and what it reads.
 #include "dom/Location.h"
+#include "dom/Resources.h"
 #include "dom/SafeParser.h"
 
 #include <gtest/gtest.h>
@@ -232,7 +233,8 @@ TEST_F(Locations, ReadWhatWasJudged)
 
 // What a parse opens of each file, as the kernel tells: each once, also a schema or an included document,
 // which a trial parse reads before Xerces does, the DTD of an included document, which Xerces opens by name,
-// and an entity that is read many times, under two names.
+// an entity that is read many times, under two names, and the document, that an inclusion reads again. A
+// text is not tried out, so the file that it names is not opened.
 TEST_F(Locations, OpenEachFileOnce)
 {
     std::ofstream(m_folder / "docs/text.txt") << "text";
@@ -240,6 +242,9 @@ TEST_F(Locations, OpenEachFileOnce)
     std::ofstream(m_folder / "docs/swapped") << Schema("text");
     std::ofstream(m_folder / "docs/included.xml") << "<!DOCTYPE b [<!ENTITY e 'text'>]><b>&e;</b>";
     std::ofstream(m_folder / "docs/with-dtd.xml") << "<!DOCTYPE b SYSTEM 'beside.dtd'><b/>";
+    std::ofstream(m_folder / "docs/back.xml")
+        << "<b><include xmlns='http://www.w3.org/2001/XInclude' href='doc.xml' parse='text'/></b>";
+    std::ofstream(m_folder / "docs/doctype.txt") << "<!DOCTYPE t SYSTEM 'beside.dtd'><t>&e;</t>";
     struct Case {
         const char* document;
         std::vector<std::string> files; // besides the document
@@ -260,15 +265,23 @@ TEST_F(Locations, OpenEachFileOnce)
         {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='text.txt' parse='text'/></a>",
          {"text.txt"},
          kInclude},
+        {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='doc.xml' parse='text'/></a>",
+         {},
+         kInclude},
+        {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='back.xml'/></a>", {"back.xml"}, kInclude},
+        {"<a><include xmlns='http://www.w3.org/2001/XInclude' href='doctype.txt' parse='text'/></a>",
+         {"doctype.txt"},
+         kInclude},
     };
     for (const auto& [text, files, features] : cases) {
         SCOPED_TRACE(text);
         const std::unique_ptr<SafeParser> parser = parserWith(features);
         std::ofstream(m_folder / "docs/doc.xml") << text;
         const Descriptor watcher(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-        // The kernel merges an event into the one before if they are alike: the closes come between the
-        // opens.
-        ASSERT_GE(inotify_add_watch(watcher.get(), (m_folder / "docs").c_str(), IN_OPEN | IN_CLOSE), 0);
+        // The kernel merges an event into the one before if they are alike: the reads and closes come between
+        // the opens.
+        ASSERT_GE(
+            inotify_add_watch(watcher.get(), (m_folder / "docs").c_str(), IN_OPEN | IN_ACCESS | IN_CLOSE), 0);
         const SafeParser::Outcome outcome = parser->readURI((m_folder / "docs/doc.xml").c_str());
         EXPECT_FALSE(outcome.failure) << outcome.failure.value_or("");
 
@@ -286,6 +299,73 @@ TEST_F(Locations, OpenEachFileOnce)
             once[file] = 1;
         EXPECT_EQ(opens, once);
     }
+}
+
+// The DTD of an included document gets another file under its name as soon as the trial parse has opened
+// it, as a hard link renamed over it would, which the folder rule allows. Xerces's own parser for the
+// inclusion then reads the DTD that the trial read.
+TEST_F(Locations, ReadEachNameOnceThoughItChanges)
+{
+    std::ofstream(m_folder / "docs/first.dtd") << "<!ENTITY e 'first'>";
+    std::ofstream(m_folder / "docs/second.dtd") << "<!ENTITY e 'second'>";
+    // Long enough that the trial still reads it once the name has changed.
+    std::ofstream(m_folder / "docs/included.xml")
+        << "<!DOCTYPE b SYSTEM 'swapped.dtd'><b k='&e;'>" << std::string(std::size_t{1} << 20, ' ') << "</b>";
+    const std::unique_ptr<SafeParser> parser = parserWith(kInclude);
+    for (int round = 0; round < 3; ++round) {
+        fs::remove(m_folder / "docs/swapped.dtd");
+        fs::create_hard_link(m_folder / "docs/first.dtd", m_folder / "docs/swapped.dtd");
+        fs::create_hard_link(m_folder / "docs/second.dtd", m_folder / "docs/next.dtd");
+        const Descriptor watcher(inotify_init1(IN_CLOEXEC));
+        ASSERT_GE(inotify_add_watch(watcher.get(), (m_folder / "docs").c_str(), IN_OPEN), 0);
+        std::thread renamer([&] {
+            alignas(inotify_event) char events[4096];
+            for (ssize_t size; (size = ::read(watcher.get(), events, sizeof events)) > 0;) {
+                for (const char* at = events; at < events + size;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(at);
+                    if (event->len > 0 && std::string_view(event->name) == "swapped.dtd") {
+                        fs::rename(m_folder / "docs/next.dtd", m_folder / "docs/swapped.dtd");
+                        return;
+                    }
+                    at += sizeof(inotify_event) + event->len;
+                }
+            }
+        });
+        const SafeParser::Outcome outcome =
+            read(*parser, "<a><include xmlns='http://www.w3.org/2001/XInclude' href='included.xml'/></a>");
+        renamer.join();
+        ASSERT_FALSE(outcome.failure) << *outcome.failure;
+        const auto* included =
+            static_cast<const DOMElement*>(outcome.document->getDocumentElement()->getFirstChild());
+        EXPECT_EQ(Transcode(included->getAttribute(u"k")), "first");
+    }
+}
+
+// A read that failed fails again, at every position past what was read, and leaves nothing in its place.
+TEST_F(Locations, FailAReadThatFailedAgain)
+{
+    struct Failure {};
+    struct Failing final : BinInputStream {
+        XMLFilePos curPos() const override { return 0; }
+        const XMLCh* getContentType() const override { return nullptr; }
+        XMLSize_t readBytes(XMLByte* toFill, XMLSize_t maxToRead) override
+        {
+            if (reads++ > 0)
+                throw Failure();
+            std::fill_n(toFill, std::min<XMLSize_t>(maxToRead, 50), 'x');
+            return std::min<XMLSize_t>(maxToRead, 50);
+        }
+        int reads = 0;
+    };
+    Resources::Held held;
+    held.stream = std::make_unique<Failing>();
+    XMLByte buffer[100];
+    EXPECT_EQ(held.readAt(0, buffer, sizeof buffer), 50);
+    for (const XMLSize_t position : {50, 50, 60, 10000}) {
+        EXPECT_THROW(held.readAt(position, buffer, sizeof buffer), Failure) << position;
+    }
+    EXPECT_EQ(held.bytes.size(), 50);
+    EXPECT_EQ(held.readAt(10, buffer, sizeof buffer), 40);
 }
 
 // Xerces takes a NUL after the root element for the end of a file, as of a text.

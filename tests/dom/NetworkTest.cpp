@@ -2,6 +2,7 @@
 #include "Server.h"
 
 #include "dom/Network.h"
+#include "dom/SafeParser.h"
 
 #include <xercesc/util/BinInputStream.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
@@ -206,6 +207,64 @@ TEST_F(Network, FailuresSayWhyWithoutWaitingLongerThanThePatience)
     }
 }
 
+// Never silent for the patience, but too slow: such a server fails once it has sent less than 1 KB for each
+// patience over two of them. One that sends enough, however long it takes, is read whole.
+TEST_F(Network, ServersThatSendTooLittleFail)
+{
+    const std::string body = Bytes(6 * 1200);
+    Answer drip{{Head("200 OK", 100)}, false, kPatience * 2 / 5};
+    drip.writes.resize(101, "x");
+    Answer enough{{Head("200 OK", body.size())}, false, kPatience / 2};
+    for (std::size_t at = 0; at < body.size(); at += 1200)
+        enough.writes.push_back(body.substr(at, 1200));
+    Server server({{"/drip", drip}, {"/enough", enough}});
+
+    const auto start = Clock::now();
+    try {
+        read(server.url("/drip"));
+        ADD_FAILURE() << "the drip was read";
+    } catch (const NetAccessorException& exception) {
+        EXPECT_EQ(exception.getCode(), XMLExcepts::NetAcc_ReadSocket);
+        EXPECT_PRED2(Contains, Transcode(exception.getMessage()),
+                     "'" + server.url("/drip") + ": fewer than 2048 bytes arrived in 2000 ms'");
+    }
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, 2 * kPatience);
+    EXPECT_LT(took, 2 * kPatience + 1s);
+
+    EXPECT_TRUE(read(server.url("/enough"), 512) == body);
+}
+
+// A message names the URL as Xerces asked for it, cut short if it is long, and what a server sent, whatever
+// their bytes: what is not printable ASCII is escaped.
+TEST_F(Network, MessagesHoldAnyBytes)
+{
+    Server server({
+        {"/away", Redirect("ftp://\xff/x")},
+        {"/typed", Whole("200 OK", "<a/>", "Content-Type: text/\xe9\r\n")},
+    });
+    // Its 1,000th byte is the first of the two of an é.
+    const std::string cut = "/" + std::string(1000 - server.url("").size() - 2, 'a');
+    const struct {
+        std::string url;
+        std::string why; // in the message, after the URL as it is cut
+    } cases[] = {
+        {server.url(cut + "\xc3\xa9"), server.url(cut) + "%C3...: the server answered with HTTP status 404"},
+        {server.url("/away"), server.url("/away") + ": the redirect to ftp://%FF/x is not to http or https"},
+    };
+    for (const auto& [url, why] : cases) {
+        try {
+            read(url);
+            ADD_FAILURE() << url << " was read";
+        } catch (const XMLException& exception) {
+            EXPECT_EQ(Transcode(exception.getType()), "NetAccessorException") << url;
+            EXPECT_PRED2(Contains, Transcode(exception.getMessage()), "'" + why + "'");
+        }
+    }
+    EXPECT_EQ(read(server.url("/typed")), "<a/>");
+    EXPECT_EQ(Transcode(open(server.url("/typed"))->getContentType()), "text/%E9");
+}
+
 // Each hop is judged by its resolved URL before it is asked for. The body is heard of as the URL that Xerces
 // asked for.
 TEST_F(Network, RulesJudgeEveryHop)
@@ -315,6 +374,53 @@ TEST_F(Network, ScopesNest)
     open(server.url("/a"));
     EXPECT_EQ(inner.judged.size(), 1);
     EXPECT_EQ(outer.judged.size(), 1);
+}
+
+// A parse asks the server for each URL once, whoever reads it: the parse, the trial of an included document,
+// or Xerces's own parser for that document, which reads its DTD. A URL that failed fails every inclusion of
+// it, each of which then falls back.
+TEST_F(Network, AParseAsksForEachUrlOnce)
+{
+    InitializeXerces();
+    const std::string include = "<include xmlns='http://www.w3.org/2001/XInclude' href=";
+    Server server({
+        {"/dtd.xml", Whole("200 OK", "<r>" + include + "'with-dtd.xml'/></r>")},
+        {"/with-dtd.xml", Whole("200 OK", "<!DOCTYPE b SYSTEM 'b.dtd'><b k='&e;'/>")},
+        {"/b.dtd", Whole("200 OK", "<!ENTITY e 'from the dtd'>")},
+        {"/absent.xml", Whole("200 OK", "<r>" + include + "'gone.xml'><fallback>one</fallback></include>"
+                                            + include + "'gone.xml'><fallback>two</fallback></include></r>")},
+        {"/self.xml", Whole("200 OK", "<r>" + include + "'self.xml' parse='text'/></r>")},
+        {"/back.xml", Whole("200 OK", "<r>" + include + "'forth.xml'/></r>")},
+        {"/forth.xml", Whole("200 OK", "<f>" + include + "'back.xml' parse='text'/></f>")},
+    });
+    const struct {
+        const char* path;
+        std::vector<std::string> asked;
+        std::string holds; // the root's text, or its first child's attribute
+    } cases[] = {
+        {"/dtd.xml", {"/dtd.xml", "/with-dtd.xml", "/b.dtd"}, "from the dtd"},
+        {"/absent.xml", {"/absent.xml", "/gone.xml"}, "onetwo"},
+        {"/self.xml", {"/self.xml"}, "<r>" + include + "'self.xml' parse='text'/></r>"},
+        {"/back.xml", {"/back.xml", "/forth.xml"}, "<r>" + include + "'forth.xml'/></r>"},
+    };
+    for (const auto& [path, asked, holds] : cases) {
+        SCOPED_TRACE(path);
+        const std::size_t before = server.paths().size();
+        struct : DOMErrorHandler {
+            bool handleError(const DOMError&) override { return true; }
+        } quiet;
+        SafeParser parser(quiet);
+        parser.getDomConfig()->setParameter(XMLUni::fgXercesDoXInclude, true);
+        const SafeParser::Outcome outcome = parser.readURI(server.url(path));
+        ASSERT_FALSE(outcome.failure) << *outcome.failure;
+        const DOMElement* root = outcome.document->getDocumentElement();
+        const auto* first = dynamic_cast<const DOMElement*>(root->getFirstChild());
+        EXPECT_EQ(Transcode(first && first->hasAttribute(u"k") ? first->getAttribute(u"k")
+                                                               : root->getTextContent()),
+                  holds);
+        const std::vector<std::string> paths = server.paths();
+        EXPECT_EQ(std::vector(paths.begin() + static_cast<std::ptrdiff_t>(before), paths.end()), asked);
+    }
 }
 
 // Xerces opens every URL through the accessor of the process.

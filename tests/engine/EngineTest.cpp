@@ -253,14 +253,23 @@ TEST(Engine, ClassesLookToAScriptAsTheyAlwaysDid)
         {"t() === t && t.hasOwnProperty('odd')", "false"},
     });
 
-    // Registered again, without a constructor. New objects follow, whatever becomes of the name.
+    // Registered again, without a constructor. An object made without a prototype takes what the class's
+    // name gives, as on a classic engine.
     ASSERT_TRUE(addThing(script, nullptr));
     script.define("make", makeThing, 1);
     script.expect({
-        {"var second = Thing; Thing = 5; [Thing, Object.keys(globalThis).includes('Thing')]", "5,false"},
-        {"Object.getPrototypeOf(make(1)) === second", "true"},
+        {"var first = t.constructor, second = Thing; Object.getPrototypeOf(make(1)) === second", "true"},
+        {"Thing = 5; [Thing, Object.keys(globalThis).includes('Thing')]", "5,false"},
+        {"Object.getPrototypeOf(make(1)) === Object.prototype", "true"},
+        {"Thing = function () {}; Thing.prototype = first.prototype; make(1) instanceof first", "true"},
+        {"Thing = {odd: 'named'}; make(1).odd", "named"},
+        {"delete Thing; Object.getPrototypeOf(make(1)) === Object.prototype", "true"},
         {"try { new second } catch (e) { e.name }", "TypeError"},
     });
+
+    // With a constructor that keeps `this`, which has the prototype of what `new` calls.
+    ASSERT_TRUE(addThing(script, giveThis));
+    script.expect({{"var third = Thing; Thing = 5; new third(1) instanceof third", "true"}});
 }
 
 // A classic engine would crash on a missing hook, and this one would never call some others.

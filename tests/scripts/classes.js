@@ -122,5 +122,17 @@ check([
     // A getter that has nothing to give does not give what it gave last.
     [() => [element.firstChild.nodeValue, element.nodeValue], ['text', undefined]],
 
+    // A class's name may be bound to anything: what is made after keeps its class's members, and no other's.
     [() => { XMLElementObject = null; return doc.createElement('b').tagName; }, 'b'],
+    [() => {
+        XMLDocumentObject = XMLAttrObject;
+        delete XMLTextObject;
+        const made = parse('<a>text</a>');
+        return [typeof made.createElement, 'name' in made, made.documentElement.childNodes.item(0).splitText(1).data];
+    }, ['function', false, 'ext']],
+    [() => {
+        const Parser = XMLParserObject;
+        XMLParserObject = function () {};
+        return [new Parser() instanceof Parser, new Parser().parse('<c/>').documentElement.tagName];
+    }, [true, 'c']],
 ]);

@@ -69,6 +69,15 @@ check([
     [() => textOf('docs/include-text.xml', {DoXI: true}), 'beside'],
     [() => textOf('docs/include-outside.xml', {DoXI: true}), failedParseURI],
     [() => textOf('docs/include-escape.xml', {DoXI: true}), failedParseURI],
+    // What is not there falls back, as in XML that is trusted; what the folder rule refuses does not.
+    ...[{DoXI: true}, {DoXI: true, ...OPEN}].map(features =>
+        [() => textOf('docs/include-missing.xml', features), 'fallback', Object.keys(features)]),
+    [() => textOf('docs/include-missing-outside.xml', {DoXI: true}), failedParseURI],
+    [() => textOf('docs/include-outside-fallback.xml', {DoXI: true}), failedParseURI],
+    [() => textOf('docs/schema-missing.xml', SCHEMA), failedParseURI],
+    // A text is not XML to try out: it is what XML that is trusted includes.
+    ...['include-doctype.xml', 'include-laughs.xml'].map(name =>
+        [() => textOf(`docs/${name}`, {DoXI: true}), textOf(`docs/${name}`, {DoXI: true, ...OPEN}), name]),
 
     // A text opens nothing, not even in the working folder or beside the parser's last document.
     [() => parse(withEntity), failedParse],

@@ -51,6 +51,12 @@ expect 0 '0 ' '' s.js
 expect 0 '6 --help|--log|--||a b|é' '' s.js --help --log -- '' 'a b' é
 expect 0 '2 \[a,b\]|\[\]' '' s.js '[a,b]' '[]'
 
+# The arguments are UTF-8, and each piece that begins no character is U+FFFD: a name reaches its file.
+script 'print(scriptArgs.map(a => [...a].map(c => c.codePointAt(0).toString(16)).join(" ")).join("|"))' \
+    'print(new XMLParserObject().parseURI(scriptArgs[0]).documentElement.getTextContent())'
+printf '<a>text</a>' >'é€😀.xml'
+expect 0 $'e9 20ac 1f600 2e 78 6d 6c|fffd 41 fffd fffd fffd fffd 2f|fffd\ntext' '' s.js 'é€😀.xml' $'\xffA\xc3\xed\xa0\x80/' $'\xf0\x9f'
+
 expect 2 '' '*SCRIPT*'
 expect 2 '' '*--unknown*' --unknown s.js
 expect 2 '' '*unknown*trace*' --log unknown s.js

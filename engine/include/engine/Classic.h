@@ -172,7 +172,9 @@ JSObject* JS_InitClass(JSContext* cx, JSObject* obj, JSObject* parentProto, JSCl
                        JSNative constructor, uintN nargs, JSPropertySpec* properties, JSFunctionSpec* methods,
                        JSPropertySpec* staticProperties, JSFunctionSpec* staticMethods);
 
-// A null `proto` stands for the prototype last registered for the class. `parent` is not used.
+// Without `proto`, as on a classic engine, the object takes what the class's name gives in the global object,
+// read without a getter: a function's `prototype`, or the object that it names; else Object's prototype.
+// `parent` is not used.
 JSObject* JS_NewObject(JSContext* cx, JSClass* clasp, JSObject* proto, JSObject* parent);
 JSObject* JS_NewArrayObject(JSContext* cx, jsint length, jsval* elements);
 
@@ -181,6 +183,10 @@ JSObject* JS_NewArrayObject(JSContext* cx, jsint length, jsval* elements);
 const JSClass* JS_GetClass(JSContext* cx, JSObject* obj);
 void* JS_GetPrivate(JSContext* cx, JSObject* obj);
 JSBool JS_SetPrivate(JSContext* cx, JSObject* obj, void* data);
+
+// Roots the object whose handle `*rp` holds, and puts there a handle of it that lives as long as the context.
+// (A classic engine roots the place, and so whatever is stored there later.) `name` is not used.
+JSBool JS_AddNamedRoot(JSContext* cx, void* rp, const char* name);
 
 JSBool JS_DefineFunctions(JSContext* cx, JSObject* obj, JSFunctionSpec* methods);
 JSBool JS_SetProperty(JSContext* cx, JSObject* obj, const char* name, jsval* vp);
