@@ -152,10 +152,7 @@ public:
     {
     }
 
-    BinInputStream* makeStream() const override
-    {
-        return m_held ? m_held->newStream() : nullptr;
-    }
+    BinInputStream* makeStream() const override { return m_held ? m_held->newStream() : nullptr; }
 
 private:
     Resources::Held* m_held;

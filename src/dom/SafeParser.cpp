@@ -391,7 +391,7 @@ bool SafeParser::Hooked::handleError(const DOMError& error)
 class SafeParser::Hooked::TriedSource final : public InputSource {
 public:
     TriedSource(Hooked& parser, std::unique_ptr<InputSource> source)
-        : InputSource(source->getSystemId(), source->getPublicId())
+        : InputSource(source->getSystemId(), source->getPublicId(), ParserMemory())
         , m_parser(parser)
         , m_source(std::move(source))
     {
@@ -400,7 +400,7 @@ public:
     BinInputStream* makeStream() const override
     {
         BinInputStream* stream = m_source->makeStream();
-        return stream ? new Stream(*this, stream) : nullptr;
+        return stream ? new (ParserMemory()) Stream(*this, stream) : nullptr;
     }
 
 private:
@@ -454,7 +454,7 @@ InputSource* SafeParser::Hooked::resolveEntity(XMLResourceIdentifier* resource)
         refuse("'" + Transcode(systemId) + "' " + opened.objection);
     if (isEntity && !isInclusion)
         return opened.source.release();
-    return new TriedSource(*this, std::move(opened.source));
+    return new (ParserMemory()) TriedSource(*this, std::move(opened.source));
 }
 
 // Only a doctype can lead to harm, and what is not XML fails Xerces's parse too.
