@@ -35,6 +35,7 @@ constexpr std::int64_t kMemoryPerInputByte = 1024;
 thread_local std::size_t tGrowth = 0;
 thread_local ParseBudget* tBudget = nullptr;
 thread_local std::size_t tFailingAllocation = 0;
+thread_local std::size_t tWaitingRefusals = 0;
 
 std::uintptr_t StackPosition()
 {
@@ -67,11 +68,11 @@ bool IsDestructor(std::string_view name)
     return name.ends_with("D0Ev") || name.ends_with("D1Ev") || name.ends_with("D2Ev");
 }
 
-// Whether an exception thrown here would reach a handler. None may be thrown while another is on its way, nor
-// leave a destructor, and some of Xerces's destructors allocate.
+// Whether an exception thrown here would reach a handler, and should. None may be thrown while another is on
+// its way, nor leave a destructor (some of Xerces's allocate), nor inside a call that refusals wait for.
 bool CanThrow()
 {
-    if (std::uncaught_exceptions() > 0)
+    if (std::uncaught_exceptions() > 0 || tWaitingRefusals > 0)
         return false;
     std::array<void*, 128> frames{};
     const int count = backtrace(frames.data(), static_cast<int>(frames.size()));
@@ -228,6 +229,16 @@ std::string Where(std::uint64_t line, std::uint64_t column)
 std::size_t TakeMemoryGrowth()
 {
     return std::exchange(tGrowth, 0);
+}
+
+RefusalsWait::RefusalsWait()
+{
+    ++tWaitingRefusals;
+}
+
+RefusalsWait::~RefusalsWait()
+{
+    --tWaitingRefusals;
 }
 
 void FailNthAllocation(std::size_t n)

@@ -126,6 +126,16 @@ private:
     std::string m_where;
 };
 
+// While it lives, an allocation on this thread is not refused at once: the refusal waits for the next one
+// outside it. For a call of Xerces's that loses what it holds if an allocation throws.
+class RefusalsWait {
+public:
+    RefusalsWait();
+    ~RefusalsWait();
+    RefusalsWait(const RefusalsWait&) = delete;
+    RefusalsWait& operator=(const RefusalsWait&) = delete;
+};
+
 // For tests that refuse a parse at each of its points: the next budget that this thread opens refuses its
 // `n`th allocation, counted from 1, as memory that has run out. 0 refuses none.
 void FailNthAllocation(std::size_t n);

@@ -6,6 +6,7 @@
 #include "Network.h"
 #include "Resources.h"
 #include "Serializer.h"
+#include "Transcoders.h"
 #include "Walk.h"
 #include "XercesInternals.h"
 
@@ -160,6 +161,7 @@ void InitializeXerces()
     Internals::BuildProcessTables();
     InstallNetAccessor();
     InstallFileManager();
+    InstallTranscoders();
 }
 
 class SafeParser::Hooked final : public DOMLSParserImpl, private DOMErrorHandler, private XMLEntityResolver {
