@@ -480,10 +480,14 @@ private:
     }
 
     // A reader makes those copies, by a default's local name, unless an attribute in the namespace of xml has
-    // it: the element must have one there for each default whose prefix is not xmlns.
+    // it: the element must have one there for each default whose prefix is not xmlns. Xerces may keep a copy
+    // beside another attribute of its local name, but a reader then makes none, so in a document the element
+    // must have no two there of one local name.
     void checkCopies(Defaults defaults)
     {
         std::ranges::sort(m_xmlNames);
+        if (m_isDocument && std::ranges::adjacent_find(m_xmlNames) != m_xmlNames.end())
+            throw Unwritable();
         for (const DeclaredDefault& given : defaults) {
             const auto [prefix, localName] = Split(given.name);
             if (!prefix.empty() && prefix != u"xmlns" && !std::ranges::binary_search(m_xmlNames, localName))

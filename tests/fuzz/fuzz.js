@@ -570,12 +570,13 @@ function isExpressible(nodes, withNamespaces, declarations, isDocument = false, 
         if (!written.every(attribute => writable(attribute)) || new Set(names).size < names.length)
             return false;
         // Xerces makes its copy of a default again as the document type gives it, unless an attribute in the
-        // namespace of xml has its local name, and a reader of a document gives each element every default of its
-        // name, unless it is written with the name of another.
-        const lacksCopy = key => /^(?!xmlns:)[^:]+:/.test(key)
-                                 && !all.some(a => a.namespaceURI === XML && localName(a) === key.split(':')[1]);
+        // namespace of xml has its local name, so never beside one as a script may leave it, and a reader of a
+        // document gives each element every default of its name, unless it is written with the name of another.
+        const xmlNames = all.filter(a => a.namespaceURI === XML).map(localName);
+        const lacksCopy = key => /^(?!xmlns:)[^:]+:/.test(key) && !xmlNames.includes(key.split(':')[1]);
         if (all.some(attribute => isCopy(attribute) && given.get(attribute.nodeName) !== attribute.nodeValue)
-            || withNamespaces && declarations.isDocument && [...given.keys()].some(lacksCopy)
+            || withNamespaces && declarations.isDocument
+               && ([...given.keys()].some(lacksCopy) || new Set(xmlNames).size < xmlNames.length)
             || declarations.isDocument && [...given.keys()].some(key => !all.some(a => hasName(a, key)))
             || all.some(a => !written.includes(a) && written.some(w => w.nodeName === a.nodeName
                                                                     && !(withNamespaces && w.namespaceURI && !w.prefix))))
@@ -921,6 +922,12 @@ const CASES = [
     ['a default whose copy in the namespace of xml is gone', '<!DOCTYPE p:c [<!ATTLIST p:c p:b CDATA "v">]>'
      + '<p:c xmlns:p="urn:c"/>', doc => {
         doc.documentElement.removeAttributeNS('urn:c', 'b');
+        return doc;
+    }],
+    ['a copy in the namespace of xml beside an attribute of its local name', '<!DOCTYPE c [<!ATTLIST c p:b CDATA "v">]>'
+     + '<c xmlns:p="urn:c"/>', doc => {
+        const attribute = doc.createAttributeNS(XML, 'xml:b');
+        doc.documentElement.setAttributeNode(attribute);
         return doc;
     }],
     ['a reference to an unparsed entity', '<!DOCTYPE r [<!NOTATION n SYSTEM "n"><!ENTITY u SYSTEM "u" NDATA n>]><r/>',

@@ -171,16 +171,24 @@ check([
 ]);
 
 // Xerces gives each element that it makes a copy of each default with a prefix, in the namespace of xml, unless an
-// attribute of that namespace has its local name. So a document whose element has lost its copy, or changed it,
-// cannot be written. The element alone, which a reader gives no defaults, can be without it.
+// attribute of that namespace has its local name. So a document whose element has lost its copy, changed it, or
+// keeps it beside such an attribute, cannot be written. The element alone, which a reader gives no defaults, can be
+// without it.
 const XML = 'http://www.w3.org/XML/1998/namespace';
 const withCopy = edit => withDefault(d => edit(d.documentElement),
     '<!DOCTYPE p:c [<!ATTLIST p:c p:b CDATA "v">]><p:c xmlns:p="urn:c"/>');
 const losingCopy = c => c.removeAttributeNS('urn:c', 'b');
+// Unlike setAttributeNS, setAttributeNode puts an attribute of another prefix beside the copy.
+const besideCopy = c => {
+    const own = c.getOwnerDocument().createAttributeNS(XML, 'xml:b');
+    own.value = 'w';
+    c.setAttributeNode(own);
+};
 check([
-    ...[losingCopy, c => c.getAttributeNodeNS(XML, 'b').childNodes.item(0).setData('w')]
+    ...[losingCopy, c => c.getAttributeNodeNS(XML, 'b').childNodes.item(0).setData('w'), besideCopy]
         .map(edit => [() => withCopy(edit).xml, undefined, edit]),
     [() => withCopy(losingCopy).documentElement.xml, '<p:c xmlns:p="urn:c"/>'],
+    [() => withCopy(besideCopy).documentElement.xml, '<p:c xmlns:p="urn:c" xml:b="w"/>'],
     ...[() => {}, c => c.setAttributeNS(XML, 'xml:b', 'w'), c => c.setAttributeNS('urn:c', 'p:b', 'w')]
         .map(edit => [() => readsBack(withCopy(edit)), 'the same', edit]),
 ]);
