@@ -60,7 +60,8 @@ char32_t ReferredCharacter(std::u16string_view name)
     return code;
 }
 
-// A name as prefix and local part, split at its first colon.
+// A name as prefix and local part, split at its first colon. One that starts with a colon has no prefix and
+// stays whole, so that it is not taken for the name without that colon.
 struct QualifiedName {
     std::u16string_view prefix;
     std::u16string_view localName;
@@ -71,8 +72,8 @@ struct QualifiedName {
 QualifiedName Split(std::u16string_view name)
 {
     const std::size_t colon = name.find(u':');
-    return colon == name.npos ? QualifiedName{u"", name}
-                              : QualifiedName{name.substr(0, colon), name.substr(colon + 1)};
+    return colon == name.npos || colon == 0 ? QualifiedName{u"", name}
+                                            : QualifiedName{name.substr(0, colon), name.substr(colon + 1)};
 }
 
 // An attribute as a reader knows it: by its namespace and local name, or by the name that it takes as it

@@ -930,6 +930,8 @@ const CASES = [
         doc.documentElement.setAttributeNode(attribute);
         return doc;
     }],
+    ['a name that starts with a colon beside a default of the rest', 'without <!DOCTYPE r [<!ATTLIST r y CDATA "d">]>'
+     + '<r :y=""/>', doc => doc],
     ['a reference to an unparsed entity', '<!DOCTYPE r [<!NOTATION n SYSTEM "n"><!ENTITY u SYSTEM "u" NDATA n>]><r/>',
      referredIn('content', 'u')],
 ];
