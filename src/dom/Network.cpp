@@ -375,10 +375,11 @@ void UrlStream::drive(const Predicate& isDone)
         }
         if (m_waited >= measured) {
             const std::uint64_t least = kPatiencesMeasured * kLeastPerPatience;
+            // Built from a string that is named, which GCC 12 reads without a false alarm for 32 bits.
+            const std::string measure = std::to_string(least) + " bytes arrived in "
+                                        + std::to_string(kPatiencesMeasured * m_patience.count()) + " ms";
             if (m_heard - m_heardWhenMeasured < least)
-                fail(XMLExcepts::NetAcc_ReadSocket,
-                     "fewer than " + std::to_string(least) + " bytes arrived in "
-                         + std::to_string(kPatiencesMeasured * m_patience.count()) + " ms");
+                fail(XMLExcepts::NetAcc_ReadSocket, "fewer than " + measure);
             m_waited = {};
             m_heardWhenMeasured = m_heard;
         }
