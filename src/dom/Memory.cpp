@@ -105,7 +105,8 @@ namespace {
 
 using Block = ParseBudget::Block;
 
-thread_local std::uint64_t tSerial = 0;
+// Each parse has a serial of its own in the process, by which a block tells the parse that made it.
+std::atomic<std::uint64_t> gSerial = 0;
 
 void* BlockData(Block* block)
 {
@@ -248,7 +249,7 @@ void FailNthAllocation(std::size_t n)
 
 ParseBudget::ParseBudget()
     : m_previous(std::exchange(tBudget, this))
-    , m_serial(++tSerial)
+    , m_serial(++gSerial)
     , m_stackLimit(StackLimit())
     , m_failingAllocation(std::exchange(tFailingAllocation, 0))
 {
