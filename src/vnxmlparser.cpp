@@ -40,15 +40,15 @@ JSBool Parse(const Call& call, const Labels& labels, const char* refusalFormat,
     SafeParser* parser = parser_GetThisObject(call.cx, call.obj);
     if (!parser)
         return JS_TRUE;
-    int length = 0;
-    const char* bytes = JS_GetStringBytes1(JSVAL_TO_STRING(call.argv[0]), &length);
-    if (length < 0)
-        return ReportXMLException(call, kParser.objectLabel, labels, "the text is more than 2 GB of UTF-8");
-    if (!bytes)
-        return JS_FALSE;
-
     SafeParser::Outcome outcome;
     try {
+        // Memory may run out here too, which fails the parse.
+        int length = 0;
+        const char* bytes = JS_GetStringBytes1(JSVAL_TO_STRING(call.argv[0]), &length);
+        if (length < 0)
+            return ReportXMLException(call, kParser.objectLabel, labels, "the text is more than 2 GB of UTF-8");
+        if (!bytes)
+            return JS_FALSE;
         outcome = (parser->*read)({bytes, static_cast<std::size_t>(length)});
     } catch (...) {
         return ReportCurrentException(call, kParser.objectLabel, labels);

@@ -13,6 +13,7 @@
 #include <exception>
 #include <execinfo.h>
 #include <malloc.h>
+#include <optional>
 #include <pthread.h>
 #include <string_view>
 #include <utility>
@@ -96,8 +97,10 @@ struct alignas(std::max_align_t) ParseBudget::Block {
     };
     Block* previous;
     Block* next;
-    std::uint64_t parse : 62; // the serial of that parse
+    std::uint64_t parse : 61; // the serial of that parse
     State state : 2;
+    // Made once that parse had refused: no state of before the refusal is in it, so it is freed when it is.
+    std::uint64_t isLate : 1;
     std::size_t size; // as it was asked for
 };
 
@@ -154,16 +157,18 @@ void FreeBlock(Block* block)
 
 class Watcher final : public MemoryManager {
 public:
-    explicit Watcher(bool isParsers)
-        : m_isParsers(isParsers)
+    explicit Watcher(MemoryKind kind)
+        : m_kind(kind)
     {
     }
 
-    // An exception outlives its parse.
-    MemoryManager* getExceptionMemoryManager() override { return WatchedMemory(); }
+    // An exception outlives its parse, and Xerces loses what it has made of one if an allocation throws.
+    MemoryManager* getExceptionMemoryManager() override { return ExceptionMemory(); }
 
     void* allocate(XMLSize_t size) override
     {
+        const std::optional<RefusalsWait> wait =
+            m_kind == MemoryKind::Exceptions ? std::optional<RefusalsWait>(std::in_place) : std::nullopt;
         ParseBudget* budget = ParseBudget::current();
         if (budget)
             budget->check(size);
@@ -181,10 +186,10 @@ public:
             if (!block)
                 throw OutOfMemoryException();
         }
-        *block = {nullptr, nullptr, 0, Block::Loose, size};
+        *block = {nullptr, nullptr, 0, Block::Loose, false, size};
         tGrowth += Usable(block);
-        if (budget)
-            budget->adopt(*block, m_isParsers);
+        if (tBudget)
+            tBudget->adopt(*block, m_kind);
         return BlockData(block);
     }
 
@@ -203,7 +208,7 @@ public:
     }
 
 private:
-    bool m_isParsers;
+    MemoryKind m_kind;
 };
 
 } // namespace
@@ -212,13 +217,19 @@ MemoryManager* WatchedMemory()
 {
     // Never destroyed: a host may end its last context while the process exits. The first backtrace loads a
     // library, which is better done before any parse.
-    static auto* const watcher = (CanThrow(), KeepReserve(), ::new Watcher(false));
+    static auto* const watcher = (CanThrow(), KeepReserve(), ::new Watcher(MemoryKind::Process));
     return watcher;
 }
 
 MemoryManager* ParserMemory()
 {
-    static auto* const watcher = ::new Watcher(true);
+    static auto* const watcher = ::new Watcher(MemoryKind::Parsers);
+    return watcher;
+}
+
+MemoryManager* ExceptionMemory()
+{
+    static auto* const watcher = ::new Watcher(MemoryKind::Exceptions);
     return watcher;
 }
 
@@ -262,7 +273,7 @@ ParseBudget::~ParseBudget()
     close();
     while (Block* block = m_blocks) {
         m_blocks = block->next;
-        *block = {nullptr, nullptr, 0, Block::Loose, block->size};
+        *block = {nullptr, nullptr, 0, Block::Loose, false, block->size};
     }
     tBudget = m_previous;
 }
@@ -343,13 +354,19 @@ void ParseBudget::check(std::size_t size)
         decline("more memory than the input allows");
 }
 
-// An allocation has succeeded: what the parse freed before it may go.
-void ParseBudget::adopt(Block& block, bool isParsers)
+// An allocation has succeeded: what the parse freed before it may go, unless the parse has refused. From then
+// on, what is made belongs to no state of before the refusal.
+void ParseBudget::adopt(Block& block, MemoryKind memory)
 {
-    freeWaiting();
-    const bool isLinked = isParsers || m_hasForeignParser;
+    if (!m_isOpen && !hasRefused())
+        return;
+    if (!hasRefused())
+        freeWaiting();
+    const bool isLinked =
+        memory == MemoryKind::Parsers || (memory == MemoryKind::Process && m_hasForeignParser);
     block.parse = m_serial;
     block.state = isLinked ? Block::Linked : Block::Counted;
+    block.isLate = hasRefused();
     m_held += static_cast<std::int64_t>(Usable(&block));
     if (!isLinked)
         return;
@@ -380,11 +397,11 @@ void ParseBudget::release(Block& block)
             unlink(block);
         m_held -= static_cast<std::int64_t>(Usable(&block));
     }
-    if (!m_isOpen && !hasRefused()) {
+    if ((isOurs && block.isLate) || (!m_isOpen && !hasRefused())) {
         FreeBlock(&block);
         return;
     }
-    block = {nullptr, m_waiting, m_serial, Block::Waiting, block.size};
+    block = {nullptr, m_waiting, m_serial, Block::Waiting, false, block.size};
     m_waiting = &block;
 }
 void ParseBudget::noteInput(const std::string& resource, std::uint64_t end)

@@ -22,11 +22,22 @@ MemoryManager* WatchedMemory();
 // objects through its parser's manager, so this holds nothing of the process.
 MemoryManager* ParserMemory();
 
+// What Xerces makes an exception's message in: the process's memory, where no refusal falls, since Xerces
+// loses what it has made of a message if an allocation throws.
+MemoryManager* ExceptionMemory();
+
 // By how many bytes the calling thread's use of that memory has grown since it last asked.
 std::size_t TakeMemoryGrowth();
 
 // How a message tells where in its input a parse was.
 std::string Where(std::uint64_t line, std::uint64_t column);
+
+// The three memories: they differ in what a parse may do with their blocks.
+enum class MemoryKind {
+    Process,    // refused; freed with a refused parse while Xerces's inner parser of an inclusion runs on it
+    Parsers,    // refused, and freed with a refused parse
+    Exceptions, // never refused nor freed with a parse, which what Xerces throws outlives
+};
 
 // One parse's account. While it is open, each allocation on its thread counts for the parse, and it may
 // refuse any of them as Xerces's contract for a memory manager allows: by throwing OutOfMemoryException. Once
@@ -38,7 +49,8 @@ std::string Where(std::uint64_t line, std::uint64_t column);
 // in the process's memory is never freed here. Xerces also frees some blocks before their holders are done
 // with them (a setter frees the old value before it copies the new one) and frees some twice after an
 // exception. So the blocks that a parse frees wait until its next allocation succeeds, and after a refusal
-// every freed block waits, and is freed once, until `discard`.
+// every freed block waits, and is freed once, until `discard`: all but those made after the refusal, which
+// hold no state of before it. So the teardown of a refused parser needs no more memory than its largest step.
 //
 // It bounds the expansions of entities, their nesting, the stack and, if asked, the memory that the parse
 // holds by an allowance and a multiple of the bytes that the parse has read.
@@ -95,11 +107,11 @@ public:
     void noteInput(const std::string& resource, std::uint64_t end);
 
     // For the memory manager: before an allocation of `size` bytes, which it may refuse; an allocation that
-    // failed; the block that an allocation made, in the parsers' memory or not; and a block that is freed.
+    // failed; the block that an allocation made, and in which memory; and a block that is freed.
     struct Block;
     void check(std::size_t size);
     void decline(const char* reason);
-    void adopt(Block& block, bool isParsers);
+    void adopt(Block& block, MemoryKind memory);
     void release(Block& block);
 
 private:

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -27,6 +28,8 @@ const std::map<std::string, std::string> kFiles = {
      "</schema>"},
     {"schema.xml", "<s:r xmlns:s='urn:s' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
                    "xsi:schemaLocation='urn:s doc.xsd'><s:a>one</s:a><s:a>two</s:a></s:r>"},
+    // Xerces throws an exception for the second byte, with a message that it makes of the byte.
+    {"byte.xml", "<r>\xC3(</r>"},
 };
 
 constexpr const char* kInternal = "<!DOCTYPE r [<!ENTITY e '<a x=\"&amp;\">t</a>'><!ATTLIST r d CDATA 'x'>]>"
@@ -92,17 +95,19 @@ TEST_F(Refusals, RepeatedLeaveNothingBehind)
     struct Case {
         const char* document; // a file in the folder, or the folder itself
         std::vector<const XMLCh*> features;
+        int parses = 100;          // at each point
+        bool isEveryPoint = false; // or early, halfway and late
     };
     const Case cases[] = {
         {"doc.xml", {XMLUni::fgDOMValidate}},
         {"include.xml", {XMLUni::fgXercesDoXInclude}},
         {"schema.xml", {XMLUni::fgDOMValidate, XMLUni::fgXercesSchema}},
         {".", {}},
+        {"byte.xml", {}, 10, true},
     };
-    // A round of 100 parses fills what Xerces and the process keep for good; then the least that one of three
-    // rounds adds is what a parse leaves, and not a cache that grew once.
-    constexpr int kParses = 100;
-    for (const auto& [document, features] : cases) {
+    // A round fills what Xerces and the process keep for good; then the least that one of three rounds adds
+    // is what a parse leaves, and not a cache that grew once.
+    for (const auto& [document, features, parses, isEveryPoint] : cases) {
         SCOPED_TRACE(document);
         SafeParser parser(m_quiet);
         for (const XMLCh* feature : features)
@@ -110,21 +115,26 @@ TEST_F(Refusals, RepeatedLeaveNothingBehind)
         const Parse parse = [&] { return parser.readURI((m_folder / document).string()); };
         const Unrefused unrefused = parse().failure;
         const std::size_t allocations = AllocationsOf(parser, parse, unrefused);
-        // Early, halfway and late in the parse; a parse that fails unrefused is repeated as it is.
+        // Early, halfway and late in the parse, or at every point.
         std::vector<std::size_t> points = {allocations / 8 + 1, allocations / 2 + 1, allocations - 1};
-        if (unrefused)
+        if (isEveryPoint) {
+            points.resize(allocations);
+            std::iota(points.begin(), points.end(), 1);
+        } else if (unrefused) {
+            // A parse that fails unrefused is repeated as it is.
             points = {std::size_t(-1)};
+        }
         auto least = std::numeric_limits<std::ptrdiff_t>::max();
         for (int round = 0; round < 4; ++round) {
             const std::size_t before = AllocatedBytes();
-            for (int i = 0; i < kParses; ++i) {
+            for (int i = 0; i < parses; ++i) {
                 for (const std::size_t n : points)
                     RefusedAt(parser, parse, n, unrefused);
             }
             if (round > 0)
                 least = std::min(least, static_cast<std::ptrdiff_t>(AllocatedBytes() - before));
         }
-        EXPECT_LT(least, 1024) << kParses * points.size() << " parses from " << points.front();
+        EXPECT_LT(least, 1024) << parses * points.size() << " parses from " << points.front();
     }
 }
 

@@ -186,3 +186,11 @@ string(REPEAT "x" 100000 long)
 file(WRITE ${files}/docs/comment.ent "<!--${long}-->")
 string(REPEAT "%p;" 300 references)
 file(WRITE ${files}/docs/comments.xml "<!DOCTYPE a [<!ENTITY % p SYSTEM 'comment.ent'>${references}]><a/>")
+
+# Large enough that memory runs out inside them.
+string(REPEAT "<i a='1'>t</i>" 100000 items)
+file(WRITE ${files}/docs/large.xml "<r>${items}</r>")
+write_with_inclusion(include-large.xml "href='large.xml'")
+write_schema(docs/large.xsd "<element name='r'><complexType><sequence><element name='i' maxOccurs='unbounded'><complexType><simpleContent><extension base='string'><attribute name='a' type='int'/><attribute name='b' type='string' default='two'/></extension></simpleContent></complexType></element></sequence></complexType></element>")
+file(WRITE ${files}/docs/large-schema.xml
+    "<r xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:noNamespaceSchemaLocation='large.xsd'>${items}</r>")
