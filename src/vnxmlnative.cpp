@@ -2,10 +2,6 @@
 
 #include "vnxmltrace.h"
 
-#include <xercesc/util/OutOfMemoryException.hpp>
-
-#include <new>
-
 namespace {
 
 const char* ClassText(const Call& call)
@@ -112,10 +108,6 @@ JSBool ReportCurrentException(const Call& call, const char* objectLabel, const L
         return TraceAndReport(call, objectLabel, labels, "DOMException",
                               R"("%s.%s" on "%s" failed with DOMException. xerces message: %s)",
                               Transcode(exception.msg));
-    } catch (const OutOfMemoryException&) {
-        return ReportXMLException(call, objectLabel, labels, "out of memory");
-    } catch (const std::bad_alloc&) {
-        return ReportXMLException(call, objectLabel, labels, "out of memory");
     } catch (...) {
         return TraceAndReport(
             call, objectLabel, labels, "Unexpected Exception",

@@ -4,6 +4,7 @@
 #include "vndomerrorhandler.h"
 #include "vnxmlclass.h"
 
+#include <new>
 #include <stdexcept>
 
 KEEL_FILE_PROLOGUE();
@@ -46,10 +47,13 @@ JSBool Parse(const Call& call, const Labels& labels, const char* refusalFormat,
         int length = 0;
         const char* bytes = JS_GetStringBytes1(JSVAL_TO_STRING(call.argv[0]), &length);
         if (length < 0)
-            return ReportXMLException(call, kParser.objectLabel, labels, "the text is more than 2 GB of UTF-8");
+            return ReportXMLException(call, kParser.objectLabel, labels,
+                                      "the text is more than 2 GB of UTF-8");
         if (!bytes)
             return JS_FALSE;
         outcome = (parser->*read)({bytes, static_cast<std::size_t>(length)});
+    } catch (const std::bad_alloc&) {
+        return ReportXMLException(call, kParser.objectLabel, labels, "out of memory");
     } catch (...) {
         return ReportCurrentException(call, kParser.objectLabel, labels);
     }

@@ -92,15 +92,17 @@ struct alignas(std::max_align_t) ParseBudget::Block {
     enum State : std::uint64_t {
         Loose,   // its holders' alone
         Counted, // made in the process's memory while a parse was open: freeing it gives that parse credit
-        Linked,  // made while a parse was open, among the blocks that a refusal of that parse frees
+        Linked,  // made while a parse was open, among the blocks that `discard` frees
         Waiting, // freed, and among the blocks that wait
     };
     Block* previous;
     Block* next;
-    std::uint64_t parse : 61; // the serial of that parse
+    std::uint64_t parse : 60; // the serial of that parse
     State state : 2;
     // Made once that parse had refused: no state of before the refusal is in it, so it is freed when it is.
     std::uint64_t isLate : 1;
+    std::uint64_t isDocument : 1; // in the documents' memory
+
     std::size_t size; // as it was asked for
 };
 
@@ -155,6 +157,15 @@ void FreeBlock(Block* block)
     std::free(block);
 }
 
+// Hands the blocks of a list on to their holders alone.
+void Loosen(Block*& list)
+{
+    while (Block* block = list) {
+        list = block->next;
+        *block = {nullptr, nullptr, 0, Block::Loose, false, false, block->size};
+    }
+}
+
 class Watcher final : public MemoryManager {
 public:
     explicit Watcher(MemoryKind kind)
@@ -186,7 +197,7 @@ public:
             if (!block)
                 throw OutOfMemoryException();
         }
-        *block = {nullptr, nullptr, 0, Block::Loose, false, size};
+        *block = {nullptr, nullptr, 0, Block::Loose, false, false, size};
         tGrowth += Usable(block);
         if (tBudget)
             tBudget->adopt(*block, m_kind);
@@ -224,6 +235,12 @@ MemoryManager* WatchedMemory()
 MemoryManager* ParserMemory()
 {
     static auto* const watcher = ::new Watcher(MemoryKind::Parsers);
+    return watcher;
+}
+
+MemoryManager* DocumentMemory()
+{
+    static auto* const watcher = ::new Watcher(MemoryKind::Documents);
     return watcher;
 }
 
@@ -271,10 +288,8 @@ ParseBudget::ParseBudget()
 ParseBudget::~ParseBudget()
 {
     close();
-    while (Block* block = m_blocks) {
-        m_blocks = block->next;
-        *block = {nullptr, nullptr, 0, Block::Loose, false, block->size};
-    }
+    keepDocument();
+    Loosen(m_blocks);
     tBudget = m_previous;
 }
 
@@ -290,12 +305,19 @@ void ParseBudget::close()
         freeWaiting();
 }
 
+void ParseBudget::keepDocument()
+{
+    Loosen(m_documentBlocks);
+}
+
 void ParseBudget::discard()
 {
     close();
-    while (Block* block = m_blocks) {
-        m_blocks = block->next;
-        FreeBlock(block);
+    for (Block** list : {&m_blocks, &m_documentBlocks}) {
+        while (Block* block = *list) {
+            *list = block->next;
+            FreeBlock(block);
+        }
     }
     freeWaiting();
 }
@@ -362,23 +384,30 @@ void ParseBudget::adopt(Block& block, MemoryKind memory)
         return;
     if (!hasRefused())
         freeWaiting();
-    const bool isLinked =
-        memory == MemoryKind::Parsers || (memory == MemoryKind::Process && m_hasForeignParser);
+    const bool isLinked = memory == MemoryKind::Parsers || memory == MemoryKind::Documents
+                          || (memory == MemoryKind::Process && m_hasForeignParser);
     block.parse = m_serial;
     block.state = isLinked ? Block::Linked : Block::Counted;
     block.isLate = hasRefused();
+    block.isDocument = memory == MemoryKind::Documents;
     m_held += static_cast<std::int64_t>(Usable(&block));
     if (!isLinked)
         return;
-    block.next = m_blocks;
-    if (m_blocks)
-        m_blocks->previous = &block;
-    m_blocks = &block;
+    Block*& list = listOf(block);
+    block.next = list;
+    if (list)
+        list->previous = &block;
+    list = &block;
+}
+
+ParseBudget::Block*& ParseBudget::listOf(const Block& block)
+{
+    return block.isDocument ? m_documentBlocks : m_blocks;
 }
 
 void ParseBudget::unlink(Block& block)
 {
-    (block.previous ? block.previous->next : m_blocks) = block.next;
+    (block.previous ? block.previous->next : listOf(block)) = block.next;
     if (block.next)
         block.next->previous = block.previous;
 }
@@ -401,7 +430,7 @@ void ParseBudget::release(Block& block)
         FreeBlock(&block);
         return;
     }
-    block = {nullptr, m_waiting, m_serial, Block::Waiting, false, block.size};
+    block = {nullptr, m_waiting, m_serial, Block::Waiting, false, false, block.size};
     m_waiting = &block;
 }
 void ParseBudget::noteInput(const std::string& resource, std::uint64_t end)

@@ -19,8 +19,11 @@ XERCES_CPP_NAMESPACE_END
 MemoryManager* WatchedMemory();
 
 // What each parser of the module is given, and what the module keeps for a parse. Xerces makes a parser's
-// objects through its parser's manager, so this holds nothing of the process.
+// objects through its parser's manager, so this holds nothing of the process, nor of a document.
 MemoryManager* ParserMemory();
+
+// What the parsers make their documents in, which outlive them.
+MemoryManager* DocumentMemory();
 
 // What Xerces makes an exception's message in: the process's memory, where no refusal falls, since Xerces
 // loses what it has made of a message if an allocation throws.
@@ -35,7 +38,8 @@ std::string Where(std::uint64_t line, std::uint64_t column);
 // The three memories: they differ in what a parse may do with their blocks.
 enum class MemoryKind {
     Process,    // refused; freed with a refused parse while Xerces's inner parser of an inclusion runs on it
-    Parsers,    // refused, and freed with a refused parse
+    Parsers,    // refused, and freed with a parse that did not succeed
+    Documents,  // refused, and freed with a parse that gives no document
     Exceptions, // never refused nor freed with a parse, which what Xerces throws outlives
 };
 
@@ -80,8 +84,10 @@ public:
     // The parse has returned: from now on this thread's allocations are no longer the parse's, and none is
     // refused.
     void close();
-    // Once everything that the parse made and still holds is gone but what was made in the parsers' memory:
-    // frees that, and what waits to be freed.
+    // The parse has given its document: what it made in the documents' memory is the document's.
+    void keepDocument();
+    // Once everything that the parse made and still holds is gone but its document, if it is kept, and what
+    // was made in the parsers' memory: frees that, and what waits to be freed.
     void discard();
 
     // While it lives, what the process's memory gives on this thread is the parse's as if the parsers' memory
@@ -115,6 +121,7 @@ public:
     void release(Block& block);
 
 private:
+    Block*& listOf(const Block& block);
     void unlink(Block& block);
     void freeWaiting();
 
@@ -123,8 +130,9 @@ private:
     const AbstractDOMParser* m_parser = nullptr;
     bool m_isOpen = true;
     std::uintptr_t m_stackLimit;
-    Block* m_blocks = nullptr;  // those of the parse in the parsers' memory that are not freed, newest first
-    Block* m_waiting = nullptr; // those that are freed and wait
+    Block* m_blocks = nullptr; // those of the parse in the parsers' memory that are not freed, newest first
+    Block* m_documentBlocks = nullptr; // and in the documents' memory
+    Block* m_waiting = nullptr;        // those that are freed and wait
     std::size_t m_allocations = 0;
     std::size_t m_failingAllocation;
     std::size_t m_expansions = 0;

@@ -1,5 +1,6 @@
 #include "SafeParser.h"
 
+#include "Documents.h"
 #include "Files.h"
 #include "InternalSubset.h"
 #include "Memory.h"
@@ -162,6 +163,7 @@ void InitializeXerces()
     InstallNetAccessor();
     InstallFileManager();
     InstallTranscoders();
+    InstallDocumentImplementation();
 }
 
 class SafeParser::Hooked final : public DOMLSParserImpl, private DOMErrorHandler, private XMLEntityResolver {
@@ -244,10 +246,10 @@ void SafeParser::resetDocumentPool()
     parser().resetDocumentPool();
 }
 
-// Each parse runs under a budget of its own, which a trial inside it shares. A parse that gives no document,
+// Each parse runs under a budget of its own, which a trial inside it shares. A parse that does not succeed,
 // whether it failed, threw or was refused, throws its parser away, and then the budget frees what the parse
-// left in the parsers' memory: Xerces keeps some of it after an exception, and after a failure to read the
-// document at all. Memory that runs out is a refusal too.
+// left in the parsers' memory: Xerces keeps some of it after an exception, and some after a failure. What a
+// failed parse read of its document stays, in the documents' memory. Memory that runs out is a refusal too.
 SafeParser::Outcome SafeParser::guarded(const auto& parse)
 {
     Hooked& parser = this->parser();
@@ -271,13 +273,16 @@ SafeParser::Outcome SafeParser::guarded(const auto& parse)
             thrown = std::current_exception();
         }
         budget.close();
-        if (thrown || budget.hasRefused() || !outcome.document) {
+        if (thrown || budget.hasRefused())
             outcome.document = nullptr;
+        if (!outcome.document || outcome.failure) {
             budget.setParser(nullptr);
             m_features->keep(*parser.getDomConfig());
             m_parser = nullptr;
         }
     }
+    if (outcome.document)
+        budget.keepDocument();
     if (!m_parser)
         budget.discard();
     if (thrown)
@@ -344,6 +349,7 @@ SafeParser::Hooked::Hooked(DOMErrorHandler& handler)
     setParameter(XMLUni::fgDOMElementContentWhitespace, false);
     setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, true);
     setParameter(XMLUni::fgXercesEntityResolver, static_cast<XMLEntityResolver*>(this));
+    useImplementation(kOwnDocumentMemory);
     Internals::SetDocTypeHandler(*this, m_subset);
 }
 

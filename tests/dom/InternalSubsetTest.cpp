@@ -53,7 +53,7 @@ TEST(InternalSubset, KeepsTheFirstOfRepeatedDeclarations)
 // each list of attributes for an element makes that record again.
 TEST(InternalSubset, KeepsEveryDefaultOfAnElement)
 {
-    XMLPlatformUtils::Initialize();
+    InitializeXerces();
     Quiet quiet;
     SafeParser parser(quiet);
     const SafeParser::Outcome outcome =

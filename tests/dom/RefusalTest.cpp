@@ -30,6 +30,9 @@ const std::map<std::string, std::string> kFiles = {
                    "xsi:schemaLocation='urn:s doc.xsd'><s:a>one</s:a><s:a>two</s:a></s:r>"},
     // Xerces throws an exception for the second byte, with a message that it makes of the byte.
     {"byte.xml", "<r>\xC3(</r>"},
+    // Xerces leaks what it has made of the content model, or of the entity's reader, when these fail.
+    {"children.xml", "<!DOCTYPE doc [<!ELEMENT doc ((#PCDATA))>]><doc></doc>"},
+    {"folder-entity.xml", "<!DOCTYPE r [<!ENTITY e SYSTEM '.'>]><r>&e;</r>"},
 };
 
 constexpr const char* kInternal = "<!DOCTYPE r [<!ENTITY e '<a x=\"&amp;\">t</a>'><!ATTLIST r d CDATA 'x'>]>"
@@ -97,6 +100,7 @@ TEST_F(Refusals, RepeatedLeaveNothingBehind)
         std::vector<const XMLCh*> features;
         int parses = 100;          // at each point
         bool isEveryPoint = false; // or early, halfway and late
+        bool isTrusted = false;
     };
     const Case cases[] = {
         {"doc.xml", {XMLUni::fgDOMValidate}},
@@ -104,14 +108,17 @@ TEST_F(Refusals, RepeatedLeaveNothingBehind)
         {"schema.xml", {XMLUni::fgDOMValidate, XMLUni::fgXercesSchema}},
         {".", {}},
         {"byte.xml", {}, 10, true},
+        {"children.xml", {}},
+        {"folder-entity.xml", {}, 100, false, true},
     };
     // A round fills what Xerces and the process keep for good; then the least that one of three rounds adds
     // is what a parse leaves, and not a cache that grew once.
-    for (const auto& [document, features, parses, isEveryPoint] : cases) {
+    for (const auto& [document, features, parses, isEveryPoint, isTrusted] : cases) {
         SCOPED_TRACE(document);
         SafeParser parser(m_quiet);
         for (const XMLCh* feature : features)
             parser.getDomConfig()->setParameter(feature, true);
+        parser.getDomConfig()->setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, !isTrusted);
         const Parse parse = [&] { return parser.readURI((m_folder / document).string()); };
         const Unrefused unrefused = parse().failure;
         const std::size_t allocations = AllocationsOf(parser, parse, unrefused);
