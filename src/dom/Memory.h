@@ -35,12 +35,12 @@ std::size_t TakeMemoryGrowth();
 // How a message tells where in its input a parse was.
 std::string Where(std::uint64_t line, std::uint64_t column);
 
-// The three memories: they differ in what a parse may do with their blocks.
+// The memories of the module: they differ in what a parse may do with their blocks.
 enum class MemoryKind {
-    Process,    // refused; freed with a refused parse while Xerces's inner parser of an inclusion runs on it
-    Parsers,    // refused, and freed with a parse that did not succeed
+    Process,    // refused; never freed with a parse, but for what Xerces's inner parser of an inclusion makes
+    Parsers,    // refused, and freed with a parse that does not succeed
     Documents,  // refused, and freed with a parse that gives no document
-    Exceptions, // never refused nor freed with a parse, which what Xerces throws outlives
+    Exceptions, // neither refused nor freed with a parse: what Xerces throws outlives it
 };
 
 // One parse's account. While it is open, each allocation on its thread counts for the parse, and it may
