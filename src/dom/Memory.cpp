@@ -102,7 +102,7 @@ struct alignas(std::max_align_t) ParseBudget::Block {
     // Made once that parse had refused: no state of before the refusal is in it, so it is freed when it is.
     std::uint64_t isLate : 1;
     std::uint64_t isDocument : 1; // in the documents' memory
-    std::size_t size; // as it was asked for
+    std::size_t size;             // as it was asked for
 };
 
 namespace {
