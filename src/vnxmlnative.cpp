@@ -2,6 +2,8 @@
 
 #include "vnxmltrace.h"
 
+#include <cmath>
+
 namespace {
 
 const char* ClassText(const Call& call)
@@ -52,9 +54,17 @@ bool Arguments::read(Text& text)
     return text != nullptr;
 }
 
+// A whole number within the limit of an integer value, also one kept as a double, as the engine keeps -0.
 bool Arguments::read(XMLSize_t& size)
 {
     const jsval value = next();
+    if (JSVAL_IS_DOUBLE(value)) {
+        const jsdouble number = *JSVAL_TO_DOUBLE(value);
+        if (number != std::trunc(number) || std::abs(number) > JSVAL_INT_LIMIT)
+            return refuse(eReportBadIntegerArgument);
+        size = static_cast<XMLSize_t>(static_cast<jsint>(number));
+        return true;
+    }
     size = static_cast<XMLSize_t>(JSVAL_TO_INT(value));
     return JSVAL_IS_INT(value) || refuse(eReportBadIntegerArgument);
 }

@@ -69,7 +69,7 @@ void Namespaces::need(Binding binding)
 }
 
 bool Namespaces::open(const Name& element, std::span<const TagAttribute> attributes,
-                      std::span<const Binding> needs)
+                      std::span<const Binding> needs, std::span<const Binding> given)
 {
     m_levels.push_back({m_entries.size(), m_levels.back().nextMade});
     m_items.clear();
@@ -108,9 +108,11 @@ bool Namespaces::open(const Name& element, std::span<const TagAttribute> attribu
             return false;
     }
     for (const TagAttribute& attribute : attributes) {
-        if (IsDeclaration(attribute.name.name))
+        if (IsDeclaration(attribute.name.name) && attribute.isWritten)
             declare(attribute);
     }
+    for (const Binding& binding : given)
+        give(binding);
 
     // Each declaration goes just before the first name that needs it; one that none needs stays in its place.
     if (const Entry* own = here(element.isLevel1() ? u"" : element.prefix); own && own->isNeeded)
@@ -229,8 +231,7 @@ std::u16string_view Namespaces::madePrefix(const TagAttribute& attribute)
 }
 
 // A declaration binds its prefix unless a name needs that for another namespace, or another declaration of
-// the element binds it already. One that the document type gives again binds it all the same, so a name that
-// needs another namespace declares that in the text.
+// the element binds it already.
 void Namespaces::declare(const TagAttribute& declaration)
 {
     const std::u16string_view prefix = DeclaredPrefix(declaration.name.name);
@@ -238,17 +239,28 @@ void Namespaces::declare(const TagAttribute& declaration)
     if (!entry) {
         entry = &add({prefix, declaration.value});
         entry->isForLevel1 = declaration.name.isLevel1();
-    } else if (entry->isDeclared) {
-        return;
-    } else if (entry->binding.uri != declaration.value) {
-        entry->isGivenOtherwise = !declaration.isWritten;
+    } else if (entry->isDeclared || entry->binding.uri != declaration.value) {
         return;
     }
     entry->isDeclared = true;
-    if (declaration.isWritten)
-        entry->source = &declaration;
-    else
-        entry->isWritten = true; // by the document type
+    entry->source = &declaration;
+}
+
+// What the document type declares binds its prefix unless the tag declares that. So where a name needs
+// another namespace, or the element declares another, the tag writes that, in force outside or not.
+void Namespaces::give(Binding binding)
+{
+    Entry* entry = here(binding.prefix);
+    if (!entry) {
+        entry = &add(binding);
+    } else if (entry->binding.uri != binding.uri) {
+        entry->isGivenOtherwise = true;
+        return;
+    } else if (entry->isDeclared) {
+        return;
+    }
+    entry->isDeclared = true;
+    entry->isWritten = true; // by the document type
 }
 
 // Writes the declaration of a binding of the element, once, unless the same binding is in force outside it.

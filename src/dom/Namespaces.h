@@ -1,6 +1,7 @@
 // The namespace declarations of each start tag, and the prefix that each name in it is written with. One rule
 // decides them: an element's names need bindings; a declaration that it has is kept unless it contradicts
 // one of them; and what they need and is not in force is declared, just before the first name that needs it.
+// A declaration that the document type gives the tag is in force there unless the tag declares its prefix.
 // It knows nothing of Xerces, so that it can be tried on names alone.
 #pragma once
 
@@ -35,7 +36,8 @@ struct TagAttribute {
     std::u16string_view value; // what a declaration binds
     std::u16string_view
         preferred;         // a prefix under which the document type gives a default of this local name
-    bool isWritten = true; // false for a default that the document type gives again, which still binds
+    bool isWritten = true; // false for a default that the document type gives again, which is left out: a
+                           // declaration binds as one that it gives, any other name needs its binding
 };
 
 class Namespaces {
@@ -51,8 +53,10 @@ public:
     Namespaces();
 
     // Plans the start tag of an element, inside those opened and not closed. `needs` are bindings that must
-    // hold on it besides those of its names. Gives false where no prefix can be found for an attribute.
-    bool open(const Name& element, std::span<const TagAttribute> attributes, std::span<const Binding> needs);
+    // hold on it besides those of its names, and `given` those that the document type declares on it unless
+    // it declares their prefixes itself. Gives false where no prefix can be found for an attribute.
+    bool open(const Name& element, std::span<const TagAttribute> attributes, std::span<const Binding> needs,
+              std::span<const Binding> given);
     // For a text that is read without namespaces, where every name is written as it stands.
     void openAsTheyStand(std::span<const TagAttribute> attributes);
     void close();
@@ -72,7 +76,7 @@ private:
         std::size_t sameUri;           // the one before with the same namespace, or kNone
         const TagAttribute* source;    // the declaration that binds it, or null
         bool isNeeded = false;         // by a name, so nothing here may change it
-        bool isDeclared = false;       // by the text, written or given again
+        bool isDeclared = false;       // by the text, written or given by the document type
         bool isWritten = false;        // its declaration is among the items, or the document type gives it
         bool isGivenOtherwise = false; // the document type gives a declaration that contradicts it
         bool isForLevel1 = false;      // declared by a name of DOM Level 1, and so holds for those inside
@@ -89,6 +93,7 @@ private:
     std::u16string_view boundPrefix(std::u16string_view uri) const;
     std::u16string_view madePrefix(const TagAttribute& attribute);
     void declare(const TagAttribute& declaration);
+    void give(Binding binding);
     void writeDeclaration(std::u16string_view prefix);
 
     std::vector<Entry> m_entries;

@@ -422,7 +422,7 @@ private:
         collectAttributes(element, given, defaults);
         if (!m_hasNamespaces)
             m_namespaces.openAsTheyStand(m_attributes);
-        else if (!m_namespaces.open(name, m_attributes, m_needs))
+        else if (!m_namespaces.open(name, m_attributes, m_needs, m_given))
             throw Unwritable();
         checkStartTag(name, defaults);
 
@@ -438,13 +438,19 @@ private:
             m_text.push_back(u'>');
     }
 
-    // The attributes that the start tag has to say, and the bindings that those it leaves out need.
+    // The attributes that the start tag has to say, the bindings that those it leaves out need, and the
+    // declarations that a reader of the document adds to it.
     void collectAttributes(const DOMElement& element, Defaults given, Defaults defaults)
     {
         m_attributes.clear();
         m_attributeNodes.clear();
         m_needs.clear();
+        m_given.clear();
         m_xmlNames.clear();
+        for (const auto& [name, value] : defaults) {
+            if (IsDeclaration(name))
+                m_given.push_back({DeclaredPrefix(name), value});
+        }
         const DOMNamedNodeMap& attributes = *element.getAttributes();
         for (XMLSize_t i = 0, count = attributes.getLength(); i < count; ++i) {
             const auto* attribute = static_cast<const DOMAttr*>(attributes.item(i));
@@ -686,6 +692,7 @@ private:
     std::vector<TagAttribute> m_attributes;
     std::vector<const DOMAttr*> m_attributeNodes; // of each of those
     std::vector<Binding> m_needs;
+    std::vector<Binding> m_given;                // the declarations that the document type gives it
     std::vector<std::u16string_view> m_xmlNames; // the local names of its attributes in the namespace of xml
     std::vector<Binding> m_bound;
     std::vector<QualifiedName> m_written;

@@ -31,9 +31,9 @@ TagAttribute Attribute(const Name& name, std::u16string_view value = u"", bool i
     return attribute;
 }
 
-TagAttribute Declaration(std::u16string_view name, std::u16string_view uri, bool isWritten = true)
+TagAttribute Declaration(std::u16string_view name, std::u16string_view uri)
 {
-    return Attribute(Named(name, u"http://www.w3.org/2000/xmlns/"), uri, isWritten);
+    return Attribute(Named(name, u"http://www.w3.org/2000/xmlns/"), uri);
 }
 
 // What the tag writes after the element's name, as text.
@@ -58,6 +58,7 @@ struct Element {
     Name name;
     std::vector<TagAttribute> attributes{};
     std::vector<Binding> needs{};
+    std::vector<Binding> given{}; // by the document type
 };
 
 // Opens each element inside the one before, and gives what each start tag writes.
@@ -66,7 +67,7 @@ std::vector<std::string> Plan(const std::vector<Element>& elements)
     Namespaces namespaces;
     std::vector<std::string> tags;
     for (const Element& element : elements) {
-        if (!namespaces.open(element.name, element.attributes, element.needs))
+        if (!namespaces.open(element.name, element.attributes, element.needs, element.given))
             tags.push_back("unwritable");
         else
             tags.push_back(Written(namespaces));
@@ -128,14 +129,24 @@ TEST(Namespaces, TakesANameOfLevel1OutOfADefaultThatADeclarationOfAnotherKindMad
               (std::vector<std::string>{" xmlns=d", " xmlns=x"}));
 }
 
-TEST(Namespaces, ADeclarationThatTheDocumentTypeGivesAgainBindsUnwritten)
+TEST(Namespaces, ADeclarationThatTheDocumentTypeGivesBindsUnwritten)
 {
-    EXPECT_EQ(Plan({{Named(u"b"), {Declaration(u"xmlns:p", u"u", false)}, {{u"p", u"u"}}}}),
-              (std::vector<std::string>{""}));
-    // so a name that needs another namespace declares it over, though it is in force outside
+    EXPECT_EQ(Plan({{Named(u"b"), {}, {{u"p", u"u"}}, {{u"p", u"u"}}}}), (std::vector<std::string>{""}));
+    // so a name that needs another namespace declares it over, though it is in force outside,
+    EXPECT_EQ(
+        Plan({{Named(u"r"), {Declaration(u"xmlns:p", u"v")}}, {Named(u"p:b", u"v"), {}, {}, {{u"p", u"u"}}}}),
+        (std::vector<std::string>{" xmlns:p=v", " xmlns:p=v"}));
+    EXPECT_EQ(Plan({{Named(u"r", u"v")}, {Named(u"b", u"v"), {}, {}, {{u"", u"u"}}}}),
+              (std::vector<std::string>{" xmlns=v", " xmlns=v"}));
+    // as does what the element holds inside, and an element that declares it otherwise keeps its declaration.
     EXPECT_EQ(Plan({{Named(u"r"), {Declaration(u"xmlns:p", u"v")}},
-                    {Named(u"p:b", u"v"), {Declaration(u"xmlns:p", u"u", false)}}}),
+                    {Named(u"b"), {}, {{u"p", u"v"}}, {{u"p", u"u"}}}}),
               (std::vector<std::string>{" xmlns:p=v", " xmlns:p=v"}));
+    EXPECT_EQ(Plan({{Named(u"r"), {Declaration(u"xmlns:p", u"v")}},
+                    {Named(u"b"), {}, {}, {{u"p", u"u"}}},
+                    {Named(u"p:c", u"v")},
+                    {Named(u"d"), {Declaration(u"xmlns:p", u"w")}, {}, {{u"p", u"u"}}}}),
+              (std::vector<std::string>{" xmlns:p=v", "", " xmlns:p=v", " xmlns:p=w"}));
 }
 
 TEST(Namespaces, MakesPrefixesInLinearTime)
@@ -150,8 +161,8 @@ TEST(Namespaces, MakesPrefixesInLinearTime)
     for (const std::u16string& uri : uris)
         attributes.push_back(Attribute(Named(u"a", uri)));
     Namespaces namespaces;
-    ASSERT_TRUE(namespaces.open(Named(u"r"), attributes, {}));
-    ASSERT_TRUE(namespaces.open(Named(u"s"), attributes, {}));
+    ASSERT_TRUE(namespaces.open(Named(u"r"), attributes, {}, {}));
+    ASSERT_TRUE(namespaces.open(Named(u"s"), attributes, {}, {}));
     EXPECT_EQ(namespaces.items().size(), attributes.size());
     EXPECT_EQ(namespaces.items().back().prefix, u"ns20000");
 }
@@ -170,10 +181,10 @@ TEST(Namespaces, MakesEachPrefixInConstantTimeUnderManyInForce)
     for (const std::u16string& name : names)
         declarations.push_back(Declaration(name, name));
     Namespaces namespaces;
-    ASSERT_TRUE(namespaces.open(Named(u"r"), declarations, {}));
+    ASSERT_TRUE(namespaces.open(Named(u"r"), declarations, {}, {}));
     const TagAttribute attributes[] = {Attribute(Named(u"a", u"urn:c"))};
     for (int i = 0; i < kCount; ++i) {
-        ASSERT_TRUE(namespaces.open(Named(u"c"), attributes, {}));
+        ASSERT_TRUE(namespaces.open(Named(u"c"), attributes, {}, {}));
         ASSERT_EQ(Written(namespaces), " xmlns:ns40001=urn:c ns40001:a");
         namespaces.close();
     }

@@ -67,6 +67,8 @@ for (const name of ['appendChild', 'insertBefore', 'removeChild', 'release'])
 
 // The arguments -------------------------------------------------------------------------------------------
 
+// Some defaults declare a prefix, or the default namespace, otherwise than the elements around them, and also for
+// names that an element takes only when it is renamed, such as p:b with a child that needs its prefix.
 const DOCTYPE = `<!DOCTYPE a [
     <!NOTATION n SYSTEM "n"> <!ENTITY picture SYSTEM "picture" NDATA n> <!ENTITY t "text">
     <!ENTITY e "<b id='i3' x='&t;' p:x='3' xmlns:p='urn:p'>in<c/><!--e--></b>&t;">
@@ -74,9 +76,10 @@ const DOCTYPE = `<!DOCTYPE a [
     <!ELEMENT a ANY> <!ELEMENT b ANY> <!ELEMENT c (b|c)*>
     <!ATTLIST a id ID #IMPLIED y CDATA "default">
     <!ATTLIST b id ID #IMPLIED x CDATA "&t;" p:y CDATA #FIXED "fixed" xmlns:p CDATA "urn:p">
-    <!ATTLIST c id ID "i4" xml:lang CDATA "en">]>`;
+    <!ATTLIST c id ID "i4" xml:lang CDATA "en" xmlns:p CDATA "urn:c"> <!ATTLIST p:b xmlns CDATA "urn:d">
+    <!ATTLIST q:b xmlns CDATA "urn:x" xmlns:p CDATA "urn:x"> <!ATTLIST x xmlns CDATA "urn:x" xmlns:p CDATA "urn:x">]>`;
 const BODY = `<a id="i0" xmlns:p="urn:p" p:x="1">one<b id="i1" x="2">two<![CDATA[<3>]]><c/></b><!--four-->
-    <p:b xmlns="urn:q" y="5"><c id="i2">six</c></p:b><?seven 8?>ENTITIES</a>`;
+    <p:b xmlns="urn:q" y="5"><c id="i2">six</c><p:x/></p:b><?seven 8?>ENTITIES</a>`;
 const TEXTS = [DOCTYPE + BODY.replace('ENTITIES', '&e;nine&f;<b y="&t;">&t;</b>'),
                DOCTYPE + BODY.replace('ENTITIES', '&t;'), `<?xml version="1.1"?><!--0-->${BODY}<?end?>`];
 
@@ -572,12 +575,14 @@ function isExpressible(nodes, withNamespaces, declarations, isDocument = false, 
         // Xerces makes its copy of a default again as the document type gives it, unless an attribute in the
         // namespace of xml has its local name, so never beside one as a script may leave it, and a reader of a
         // document gives each element every default of its name, unless it is written with the name of another.
+        // With namespaces, one that declares binds what the tag does not declare itself, which it may.
         const xmlNames = all.filter(a => a.namespaceURI === XML).map(localName);
         const lacksCopy = key => /^(?!xmlns:)[^:]+:/.test(key) && !xmlNames.includes(key.split(':')[1]);
         if (all.some(attribute => isCopy(attribute) && given.get(attribute.nodeName) !== attribute.nodeValue)
             || withNamespaces && declarations.isDocument
                && ([...given.keys()].some(lacksCopy) || new Set(xmlNames).size < xmlNames.length)
-            || declarations.isDocument && [...given.keys()].some(key => !all.some(a => hasName(a, key)))
+            || declarations.isDocument && [...given.keys()].some(key => !(withNamespaces && /^xmlns(:|$)/.test(key))
+                                                                        && !all.some(a => hasName(a, key)))
             || all.some(a => !written.includes(a) && written.some(w => w.nodeName === a.nodeName
                                                                     && !(withNamespaces && w.namespaceURI && !w.prefix))))
             return false;
@@ -934,6 +939,19 @@ const CASES = [
      + '<r :y=""/>', doc => doc],
     ['a reference to an unparsed entity', '<!DOCTYPE r [<!NOTATION n SYSTEM "n"><!ENTITY u SYSTEM "u" NDATA n>]><r/>',
      referredIn('content', 'u')],
+    ['an entity under an element whose declaration gave way to it, where a default binds its prefix otherwise',
+     '<!DOCTYPE a [<!ATTLIST b xmlns:p CDATA "urn:1"><!ENTITY e "<p:c/>">]>'
+     + '<a xmlns:p="urn:2"><b xmlns:p="urn:2">&e;</b></a>', doc => {
+        doc.getElementsByTagName('b').item(0).getAttributeNode('xmlns:p').value = 'urn:9';
+        return doc;
+    }],
+    ...[['a prefix', 'xmlns:p CDATA "urn:1">]><r xmlns:p="urn:2" xmlns:q="urn:3"><q:b><p:a/></q:b></r>'],
+        ['the default namespace', 'xmlns CDATA "urn:1">]><r xmlns="urn:3" xmlns:q="urn:3"><q:b><c/></q:b></r>']]
+        .map(([what, rest]) => [`an element renamed to one whose default binds ${what} otherwise`,
+                                `<!DOCTYPE r [<!ATTLIST b ${rest}`, doc => {
+            doc.documentElement.firstChild.setPrefix('');
+            return doc;
+        }]),
 ];
 
 function runCases() {

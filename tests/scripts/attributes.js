@@ -81,7 +81,7 @@ check([
 const generic = instance('Node');
 check([
     [() => [map.getLength(), map.length, map[0]], [2, undefined, undefined]],
-    [() => [map.item(1), map.item(2), map.item(-1)], [instance('Attr'), undefined, undefined]],
+    [() => [map.item(1), map.item(2), map.item(-1), map.item(-0)], [instance('Attr'), undefined, undefined, instance('Attr')]],
     [() => [map.getNamedItem('a'), map.getNamedItem('none')], [generic, null]],
     [() => [map.getNamedItemNS('urn:p', 'b'), map.getNamedItemNS(null, 'a')], [generic, null]],
     [() => [map.setNamedItem(attribute('n', '1')), map.setNamedItem(attribute('n', '2'))], [null, generic]],

@@ -18,6 +18,13 @@ const edits = [
     ['deleteData', [2, -1], undefined, 'ab'],
     ['replaceData', [1, 2, 'x'], undefined, 'axdef'],
     ['replaceData', [1, -1, 'x'], undefined, 'ax'],
+    // -0 is the whole number 0, which the engine keeps apart from the others.
+    ['substringData', [-0, 2], 'ab', 'abcdef'],
+    ['substringData', [1, -0], '', 'abcdef'],
+    ['insertData', [-0, 'x'], undefined, 'xabcdef'],
+    ['deleteData', [-0, 1], undefined, 'bcdef'],
+    ['deleteData', [1, -0], undefined, 'abcdef'],
+    ['replaceData', [-0, -0, 'x'], undefined, 'xabcdef'],
 ];
 
 for (const [factory, classText] of [['createTextNode', 'TextNode'], ['createComment', 'CommentNode'],
@@ -41,7 +48,7 @@ check([
      notInteger('CharacterData_replaceData', 2)],
 
     // An integer is a whole number of 31 bits, however it was computed. Nothing is converted to one.
-    ...[undefined, null, true, '1', 1.5, -0, NaN, 2 ** 30, -(2 ** 30), new Number(1)].map(
+    ...[undefined, null, true, '1', 1.5, -1.5, NaN, Infinity, 2 ** 30, -(2 ** 30), new Number(1)].map(
         value => [() => text.deleteData(value, 1), notInteger('CharacterData_deleteData', 1), describe(value)]),
     [() => [text.substringData(Math.sqrt(4), 2 ** 30 - 1), text.substringData(0.5 + 0.5, 1 - 2 ** 30)],
      ['cdef', 'bcdef']],
@@ -67,6 +74,7 @@ check([
     }, [instance('Text'), 4, 'hi']],
     [() => section.splitText(2), refused('text.splitText', 'CDataSection')],
     [() => first.splitText(-1), refused('text.splitText', 'TextNode')],
+    [() => { const whole = doc.createTextNode('xy'); return [whole.splitText(-0).data, whole.data]; }, ['xy', '']],
     [() => first.splitText(), notInteger('splitText', 1)],
 
     [() => [instruction.target, instruction.getTarget()], ['target', 'target']],

@@ -7,6 +7,8 @@ const kinds = ['Text', 'Element', 'CDATASection', 'EntityReference', 'Processing
 check([
     ...kinds.map((kind, i) => [() => [list.item(i), list[i], list(i)], Array(3).fill(instance(kind)), kind]),
     ...[-1, 6, 2 ** 30 - 1].map(i => [() => [list.item(i), list[i], list(i)], Array(3).fill(undefined), i]),
+    // -0 is the whole number 0, however it is asked for.
+    ...[l => l.item(-0), l => l[-0], l => l(-0)].map(read => [() => read(list), instance('Text'), read]),
     [() => doc.childNodes[0], instance('DocumentType')],
     [() => [list.length, list.getLength(), typeof list], [6, 6, 'function']],
     [() => [list['1'], list['01'], list[1.5], list.nodeName], [instance('Element'), undefined, undefined, undefined]],

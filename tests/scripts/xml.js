@@ -95,6 +95,20 @@ check([
         d.documentElement.removeAttribute('xmlns:p');
         return d;
     },
+    // A reader binds what a default declares unless the tag declares it, also on an element that does not hold
+    // the default: whose own declaration gave way to a name inside, or whose name has changed.
+    () => {
+        const d = parse('<!DOCTYPE a [<!ATTLIST b xmlns:p CDATA "u1"><!ENTITY e "<p:c/>">]>'
+                        + '<a xmlns:p="u2"><b xmlns:p="u2">&e;</b></a>');
+        d.getElementsByTagName('b')[0].getAttributeNode('xmlns:p').value = 'u9';
+        return d;
+    },
+    ...['xmlns:p CDATA "u1">]><r xmlns:p="u2" xmlns:q="u3"><q:b><p:a/></q:b></r>',
+        'xmlns CDATA "u1">]><r xmlns="u3" xmlns:q="u3"><q:b><c/></q:b></r>'].map(rest => function renamed() {
+        const d = parse(`<!DOCTYPE r [<!ATTLIST b ${rest}`);
+        d.documentElement.firstChild.setPrefix('');
+        return d;
+    }),
 ].map(steps => [() => readsBack(steps()), 'the same', steps]));
 
 // A reader gives an element every default of its name, also two whose prefixed names share a local name, of which
@@ -314,15 +328,19 @@ check([
     }).xml, undefined],
     [() => edited('<!DOCTYPE r [<!ATTLIST p:c k CDATA "d">]><r xmlns:p="u"><c xmlns="u"/></r>',
         r => r.firstChild.setPrefix('p')).xml, undefined],
-    // A prefix in force outside, which the document type binds otherwise on the element: there the attribute
-    // would read back in that other namespace.
-    [() => edited('<!DOCTYPE a [<!ATTLIST b p:y CDATA #FIXED "f" xmlns:p CDATA "urn:p">]><a xmlns:p="urn:q"><b/></a>',
+    // A prefix in force outside, which the document type binds otherwise on the element, is declared there again:
+    // else the attribute would read back in that other namespace.
+    [() => readsBack(edited(
+        '<!DOCTYPE a [<!ATTLIST b p:y CDATA #FIXED "f" xmlns:p CDATA "urn:p">]><a xmlns:p="urn:q"><b/></a>',
         r => {
             const b = r.getElementsByTagName('b').item(0);
             b.setAttributeNS('http://www.w3.org/2000/xmlns/', 'xmlns:p', '');
             b.removeAttribute('p:y');
             b.setAttributeNS('urn:q', 'y', 'i4');
-        }).xml, undefined],
+        })), 'the same'],
+    // No tag can declare a prefix for a reference inside where a default of the element needs it otherwise.
+    [() => edited('<!DOCTYPE a [<!ATTLIST b xmlns:p CDATA "u1" p:y CDATA "d"><!ENTITY e "<p:c/>">]>'
+                  + '<a xmlns:p="u2">&e;<b/></a>', r => r.lastChild.appendChild(r.firstChild)).xml, undefined],
     // An entity's nodes took the namespaces where it was referred to: the element declares them again.
     [() => readsBack(edited('<!DOCTYPE s [<!ENTITY pq "<p:w/>">]><s xmlns:p="urn:s">&pq;</s>',
         r => r.removeAttribute('xmlns:p'))), 'the same'],
