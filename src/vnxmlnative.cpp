@@ -60,7 +60,8 @@ bool Arguments::read(XMLSize_t& size)
     const jsval value = next();
     if (JSVAL_IS_DOUBLE(value)) {
         const jsdouble number = *JSVAL_TO_DOUBLE(value);
-        if (number != std::trunc(number) || std::abs(number) > JSVAL_INT_LIMIT)
+        // Within ±(2^30 - 1), as an integer value is on any classic engine.
+        if (number != std::trunc(number) || std::abs(number) >= 0x1p30)
             return refuse(eReportBadIntegerArgument);
         size = static_cast<XMLSize_t>(static_cast<jsint>(number));
         return true;
