@@ -1,6 +1,7 @@
 #include "SafeParser.h"
 
 #include "Files.h"
+#include "IncludedText.h"
 #include "InternalSubset.h"
 #include "Memory.h"
 #include "Network.h"
@@ -24,6 +25,8 @@
 #include <new>
 
 namespace {
+
+constexpr XMLCh kXIncludeNamespace[] = u"http://www.w3.org/2001/XInclude";
 
 // Xerces keeps a content model as a binary tree, one level for each item of a sequence or a choice.
 bool IsTooDeep(const ContentSpecNode* model)
@@ -171,7 +174,8 @@ public:
         Resources* resources; // of the outermost parse; null for a text
         ParseBudget& budget;
         std::size_t depthInEntities = 0;
-        XMLSize_t subsetReader = 0; // the reader on which the internal subset began
+        XMLSize_t subsetReader = 0;            // the reader on which the internal subset began
+        const DOMElement* inclusion = nullptr; // the element that Xerces includes for, as it ends
         bool isDtdBroken = false;
         std::string refusal{};  // why this class failed the parse, which it may read on
         std::string error{};    // Xerces's first fatal error,
@@ -190,6 +194,7 @@ private:
 
     [[noreturn]] void refuse(std::string reason) { m_run->budget.refuse(std::move(reason)); }
     void tryOut(InputSource& source);
+    const DOMElement* textIncluder(const XMLResourceIdentifier& resource) const;
     void descendInEntity();
     bool hasNodeToEnd() const;
 
@@ -438,12 +443,19 @@ private:
     std::unique_ptr<InputSource> m_source;
 };
 
-// Null leaves the resource to Xerces's default resolution, which opens anything unless it is disabled.
+// A text that the element being ended includes, asked for by the name that the element gives it, is handed
+// out so that Xerces reads it whole, from any source. Null leaves the resource to Xerces's default
+// resolution, which opens anything unless it is disabled.
 InputSource* SafeParser::Hooked::resolveEntity(XMLResourceIdentifier* resource)
 {
     Text systemId = resource->getSystemId();
+    const DOMElement* includer = textIncluder(*resource);
+    const auto asText = [&](std::unique_ptr<InputSource> source) -> InputSource* {
+        Text encoding = includer->hasAttribute(u"encoding") ? includer->getAttribute(u"encoding") : nullptr;
+        return new (ParserMemory()) IncludedText(std::move(source), encoding, ParserMemory());
+    };
     if (!getDisableDefaultEntityResolution() || !systemId)
-        return nullptr;
+        return includer ? asText(SourceFor(resource->getBaseURI(), systemId)) : nullptr;
     if (!m_run->resources)
         refuse("a text may not open '" + Transcode(systemId) + "'");
 
@@ -456,7 +468,21 @@ InputSource* SafeParser::Hooked::resolveEntity(XMLResourceIdentifier* resource)
         refuse("'" + Transcode(systemId) + "' " + opened.objection);
     if (isEntity && !isInclusion)
         return opened.source.release();
+    if (includer)
+        return asText(std::move(opened.source));
     return new (ParserMemory()) TriedSource(*this, std::move(opened.source));
+}
+
+// The include element whose end Xerces is at, if it includes a text and the resource is what it names.
+const DOMElement* SafeParser::Hooked::textIncluder(const XMLResourceIdentifier& resource) const
+{
+    const DOMElement* element = m_run->inclusion;
+    const bool isItsOwn = element && !resource.getLocator()
+                          && resource.getResourceIdentifierType() == XMLResourceIdentifier::ExternalEntity
+                          && XMLString::equals(element->getAttribute(u"parse"), u"text")
+                          && XMLString::equals(resource.getSystemId(), element->getAttribute(u"href"))
+                          && XMLString::equals(resource.getBaseURI(), element->getBaseURI());
+    return isItsOwn ? element : nullptr;
 }
 
 // Only a doctype can lead to harm, and what is not XML fails Xerces's parse too.
@@ -560,7 +586,12 @@ void SafeParser::Hooked::endElement(const XMLElementDecl& element, unsigned int 
     const std::optional<ParseBudget::ForeignParser> inclusion =
         getDoXInclude() ? std::optional<ParseBudget::ForeignParser>(std::in_place, m_run->budget)
                         : std::nullopt;
+    const bool isInclusion = inclusion && fCurrentParent->getNodeType() == DOMNode::ELEMENT_NODE
+                             && XMLString::equals(fCurrentParent->getLocalName(), u"include")
+                             && XMLString::equals(fCurrentParent->getNamespaceURI(), kXIncludeNamespace);
+    m_run->inclusion = isInclusion ? static_cast<const DOMElement*>(fCurrentParent) : nullptr;
     DOMLSParserImpl::endElement(element, uriId, isRoot, prefix);
+    m_run->inclusion = nullptr;
 }
 
 // Xerces takes a NUL after the root element for the end of the input, and drops what follows it.
