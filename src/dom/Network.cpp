@@ -164,6 +164,8 @@ private:
     template <class Predicate>
     void drive(const Predicate& isDone);
     void throwIfFailed() const;
+    // Why, after the hop that the URL has been redirected to, if any.
+    std::string afterHops(const std::string& why) const;
     [[noreturn]] void fail(XMLExcepts::Codes code, const std::string& why) const;
     void noteArrivals();
 
@@ -309,8 +311,11 @@ void UrlStream::ask(const XMLNetHTTPInfo& httpInfo)
 void UrlStream::request(const XMLURL& url)
 {
     m_hop = ForCurl(url);
-    if (const char* objection = m_scope ? m_scope->rules().objectionTo(url) : nullptr)
-        fail(XMLExcepts::NetAcc_ConnSocket, std::string("refused: ") + objection);
+    if (const char* objection = m_scope ? m_scope->rules().objectionTo(url) : nullptr) {
+        const std::string why = std::string("refused: ") + objection;
+        m_scope->rules().noteRefusal(m_url + ": " + afterHops(why));
+        fail(XMLExcepts::NetAcc_ConnSocket, why);
+    }
 
     CURLM* multi = m_multi.get();
     CURL* easy = m_easy.get();
@@ -413,9 +418,14 @@ void UrlStream::throwIfFailed() const
     }
 }
 
+std::string UrlStream::afterHops(const std::string& why) const
+{
+    return m_hop.empty() || m_hop == Escaped(m_url) ? why : "redirected to " + m_hop + ": " + why;
+}
+
 void UrlStream::fail(XMLExcepts::Codes code, const std::string& why) const
 {
-    Fail(code, m_url, m_hop.empty() || m_hop == Escaped(m_url) ? why : "redirected to " + m_hop + ": " + why);
+    Fail(code, m_url, afterHops(why));
 }
 
 void UrlStream::noteArrivals()
@@ -523,6 +533,8 @@ const XMLCh* NetAccessor::getId() const
 {
     return u"xmlparser's NetAccessor";
 }
+
+void FetchRules::noteRefusal(const std::string&) {}
 
 BinInputStream* FetchRules::heldFor(const XMLURL&)
 {

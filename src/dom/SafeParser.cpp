@@ -127,6 +127,9 @@ public:
         return Location(URLInputSource(url)).objectionFrom(m_resources->document());
     }
 
+    // What the rule refuses fails the parse, whoever fetches it: an included document would fall back.
+    void noteRefusal(const std::string& failure) override { m_budget.refuse(failure); }
+
     void noteInput(const std::string& url, std::uint64_t end) override
     {
         m_budget.noteInput(url, end);

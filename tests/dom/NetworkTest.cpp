@@ -423,6 +423,54 @@ TEST_F(Network, AParseAsksForEachUrlOnce)
     }
 }
 
+// What a parse by URL gives, a failure saying what happened or the root's text. A redirect that the folder
+// rule refuses fails the parse, as the same target named directly does, whoever reads it: an included
+// document's parser too.
+TEST_F(Network, AParseSaysWhatHappened)
+{
+    InitializeXerces();
+    const std::string include = "<r><include xmlns='http://www.w3.org/2001/XInclude' href=";
+    const std::string fallback = "><fallback>fallback</fallback></include></r>";
+    Server server({
+        {"/docs/redirected.xml", Whole("200 OK", include + "'away.xml'" + fallback)},
+        {"/docs/away.xml", Redirect("/outside.xml")},
+        {"/docs/direct.xml", Whole("200 OK", include + "'../outside.xml'" + fallback)},
+        {"/outside.xml", Whole("200 OK", "<o>outside</o>")},
+        {"/docs/away-dtd.xml", Whole("200 OK", "<!DOCTYPE r SYSTEM 'away.dtd'><r/>")},
+        {"/docs/away.dtd", Redirect("/outside.dtd")},
+    });
+    const auto atServer = [&](std::string text) {
+        for (std::size_t at; (at = text.find("{}")) != std::string::npos;)
+            text.replace(at, 2, server.url(""));
+        return text;
+    };
+    const struct {
+        std::string url;
+        std::string outcome; // the failure begins so; else the root's text
+        bool fails = true;
+    } cases[] = {
+        {"{}/docs/redirected.xml",
+         "{}/docs/away.xml: redirected to {}/outside.xml: refused: lies outside the document's folder"},
+        {"{}/docs/direct.xml", "'../outside.xml' lies outside the document's folder"},
+        {"{}/docs/away-dtd.xml",
+         "{}/docs/away.dtd: redirected to {}/outside.dtd: refused: lies outside the document's folder"},
+    };
+    struct : DOMErrorHandler {
+        bool handleError(const DOMError&) override { return true; }
+    } quiet;
+    SafeParser parser(quiet);
+    parser.getDomConfig()->setParameter(XMLUni::fgXercesDoXInclude, true);
+    for (const auto& [url, outcome, fails] : cases) {
+        SCOPED_TRACE(url);
+        const SafeParser::Outcome got = parser.readURI(atServer(url));
+        EXPECT_EQ(got.failure.has_value(), fails) << got.failure.value_or("");
+        if (got.failure)
+            EXPECT_TRUE(got.failure->starts_with(atServer(outcome))) << *got.failure;
+        else
+            EXPECT_EQ(Transcode(got.document->getDocumentElement()->getTextContent()), outcome);
+    }
+}
+
 // Xerces opens every URL through the accessor of the process.
 TEST_F(Network, XercesFetchesThroughTheInstalledAccessor)
 {
