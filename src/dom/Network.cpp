@@ -105,18 +105,28 @@ struct UrlCleanup {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 
-// Where a redirect from `from` to `location` leads, as libcurl reads the two; empty if nowhere.
-std::string Resolve(const std::string& from, const std::string& location)
+// Where a redirect from `from` to `location` leads, as libcurl reads the two, or why it leads nowhere.
+struct Resolved {
+    std::string url;
+    std::string failure;
+};
+
+Resolved Resolve(const std::string& from, const std::string& location)
 {
     const std::unique_ptr<CURLU, UrlCleanup> url(curl_url());
+    if (!url)
+        return {{}, curl_url_strerror(CURLUE_OUT_OF_MEMORY)};
     char* resolved = nullptr;
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, from.c_str(), 0) != CURLUE_OK
-        || curl_url_set(url.get(), CURLUPART_URL, Escaped(location).c_str(), 0) != CURLUE_OK
-        || curl_url_get(url.get(), CURLUPART_URL, &resolved, 0) != CURLUE_OK)
-        return {};
+    CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, from.c_str(), 0);
+    if (code == CURLUE_OK)
+        code = curl_url_set(url.get(), CURLUPART_URL, Escaped(location).c_str(), 0);
+    if (code == CURLUE_OK)
+        code = curl_url_get(url.get(), CURLUPART_URL, &resolved, 0);
+    if (code != CURLUE_OK)
+        return {{}, curl_url_strerror(code)};
     std::string text = resolved;
     curl_free(resolved);
-    return text;
+    return {text, {}};
 }
 
 // The value of a header line if it has this name, which is ASCII and lower case.
@@ -245,10 +255,16 @@ UrlStream::UrlStream(const XMLURL& url, const XMLNetHTTPInfo* httpInfo, millisec
         }
         if (!m_isGet)
             fail(XMLExcepts::NetAcc_ReadSocket, "a redirect of a POST or PUT is not followed");
-        const std::string target = Resolve(m_hop, m_location);
+        const auto [target, failure] = Resolve(m_hop, m_location);
+        const std::string redirect = "the redirect to " + m_location;
+        if (target.empty())
+            fail(XMLExcepts::NetAcc_ConnSocket,
+                 std::string(redirect).append(" leads nowhere: ").append(failure));
         XMLURL next;
-        if (target.empty() || !XMLURL::parse(Printable(target).c_str(), next) || !IsFetched(next))
-            fail(XMLExcepts::NetAcc_ConnSocket, "the redirect to " + m_location + " is not to http or https");
+        if (!XMLURL::parse(Printable(target).c_str(), next))
+            fail(XMLExcepts::NetAcc_ConnSocket, redirect + " is a URL that Xerces cannot read");
+        if (!IsFetched(next))
+            fail(XMLExcepts::NetAcc_ConnSocket, redirect + " is not to http or https");
         request(next);
     }
 

@@ -334,6 +334,10 @@ SafeParser::Outcome SafeParser::readURI(std::string_view uri)
         if (uri.find('\0') != std::string_view::npos)
             return Outcome{nullptr, "a name may hold no NUL"};
         const TranscodeFromStr text(reinterpret_cast<const XMLByte*>(uri.data()), uri.size(), "UTF-8");
+        if (IsUnreadableURL(text.str())) {
+            const std::string name(uri);
+            return Outcome{nullptr, "'" + name + "' " + kUnreadableURL};
+        }
         std::unique_ptr<InputSource> named = SourceFor(nullptr, text.str());
         Resources resources{Location(*named)};
         door.setResources(resources);

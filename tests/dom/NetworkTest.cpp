@@ -438,6 +438,14 @@ TEST_F(Network, AParseSaysWhatHappened)
         {"/outside.xml", Whole("200 OK", "<o>outside</o>")},
         {"/docs/away-dtd.xml", Whole("200 OK", "<!DOCTYPE r SYSTEM 'away.dtd'><r/>")},
         {"/docs/away.dtd", Redirect("/outside.dtd")},
+        {"/docs/empty.xml", Whole("200 OK", include + "'' parse='text'/></r>")},
+        {"/docs/ipv6-dtd.xml", Whole("200 OK", "<!DOCTYPE r SYSTEM 'ipv6.dtd'><r/>")},
+        {"/docs/ipv6.dtd", Redirect("http://[::1]:1/x.dtd")},
+        {"/docs/port-dtd.xml", Whole("200 OK", "<!DOCTYPE r SYSTEM 'port.dtd'><r/>")},
+        {"/docs/port.dtd", Redirect("http://127.0.0.1:99999/x.dtd")},
+        {"/docs/ipv6-entity.xml",
+         Whole("200 OK", "<!DOCTYPE r [<!ENTITY e SYSTEM 'http://[::1]:1/e'>]><r>&e;</r>")},
+        {"/docs/ipv6-include.xml", Whole("200 OK", include + "'http://[::1]:1/i.xml'" + fallback)},
     });
     const auto atServer = [&](std::string text) {
         for (std::size_t at; (at = text.find("{}")) != std::string::npos;)
@@ -454,6 +462,14 @@ TEST_F(Network, AParseSaysWhatHappened)
         {"{}/docs/direct.xml", "'../outside.xml' lies outside the document's folder"},
         {"{}/docs/away-dtd.xml",
          "{}/docs/away.dtd: redirected to {}/outside.dtd: refused: lies outside the document's folder"},
+        {"{}/docs/empty.xml", "'' names nothing to open"},
+        {"{}/docs/ipv6-dtd.xml", "unable to connect socket for URL '{}/docs/ipv6.dtd: the redirect to "
+                                 "http://[::1]:1/x.dtd is a URL that Xerces cannot read'"},
+        {"{}/docs/port-dtd.xml", "unable to connect socket for URL '{}/docs/port.dtd: the redirect to "
+                                 "http://127.0.0.1:99999/x.dtd leads nowhere: "},
+        {"http://[::1]:1/docs/a.xml", "'http://[::1]:1/docs/a.xml' is a URL that Xerces cannot read"},
+        {"{}/docs/ipv6-entity.xml", "'http://[::1]:1/e' is a URL that Xerces cannot read"},
+        {"{}/docs/ipv6-include.xml", "fallback", false},
     };
     struct : DOMErrorHandler {
         bool handleError(const DOMError&) override { return true; }
