@@ -329,8 +329,9 @@ std::u16string Repeated(std::u16string_view text, std::size_t times)
 }
 
 // Xerces's loop for an included text reads 16 KB at a time, and a server hands its bytes over in pieces of
-// any size: a text comes whole, whatever character a read ends in, from a file and from a URL. One that does
-// not decode whole falls back, and fails the parse without a fallback.
+// any size: a text comes whole, whatever character a read ends in, from a file and from a URL, and when an
+// included document includes it. One that does not decode whole falls back, and fails the parse without a
+// fallback; included by an included document, it fails the parse.
 TEST_F(Locations, IncludeATextWhole)
 {
     const std::u16string euros = Repeated(u"\u20ac", 5462); // 16,386 bytes of UTF-8
@@ -342,7 +343,7 @@ TEST_F(Locations, IncludeATextWhole)
         const char* name;
         std::string bytes;
         const char* encoding;               // the attribute, if any
-        std::optional<std::u16string> text; // none: the inclusion falls back
+        std::optional<std::u16string> text; // none: it cannot be read
     };
     const Case cases[] = {
         {"5,462 euros", eurosInUtf8, nullptr, euros},
@@ -358,10 +359,14 @@ TEST_F(Locations, IncludeATextWhole)
         {"bytes that are no UTF-8", eurosInUtf8.substr(0, 16383) + "\xff\xfe" + eurosInUtf8.substr(16385),
          nullptr, std::nullopt},
     };
-    // The text of each case, and a document that includes it with a fallback and one without.
+    // The text of each case, and documents that include it with a fallback and without, and that include
+    // those.
     const auto included = [](std::size_t index) { return "text" + std::to_string(index); };
     const auto including = [](std::size_t index, bool hasFallback) {
         return "doc" + std::to_string(index) + (hasFallback ? "-fallback.xml" : ".xml");
+    };
+    const auto outer = [&](std::size_t index, bool hasFallback) {
+        return "outer-" + including(index, hasFallback);
     };
     std::map<std::string, Answer> answers;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -377,20 +382,26 @@ TEST_F(Locations, IncludeATextWhole)
         for (const bool hasFallback : {true, false}) {
             const std::string document =
                 "<a>" + include + (hasFallback ? "><fallback>fallback</fallback></include>" : "/>") + "</a>";
-            std::ofstream(m_folder / "docs" / including(i, hasFallback)) << document;
-            answers["/docs/" + including(i, hasFallback)] = Whole("200 OK", document);
+            const std::string nesting = "<a><include xmlns='http://www.w3.org/2001/XInclude' href='"
+                                        + including(i, hasFallback) + "'/></a>";
+            for (const auto& [name, text] : {std::pair(including(i, hasFallback), document),
+                                             std::pair(outer(i, hasFallback), nesting)}) {
+                std::ofstream(m_folder / "docs" / name) << text;
+                answers["/docs/" + name] = Whole("200 OK", text);
+            }
         }
     }
     Server server(std::move(answers));
     const std::unique_ptr<SafeParser> parser = parserWith(kInclude);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        for (const bool hasFallback : {true, false}) {
-            const std::string name = including(i, hasFallback);
+        for (const auto& [hasFallback, isNested] : {std::pair(true, false), std::pair(false, false),
+                                                    std::pair(true, true), std::pair(false, true)}) {
+            const std::string name = isNested ? outer(i, hasFallback) : including(i, hasFallback);
             for (const std::string& url :
                  {(m_folder / "docs" / name).string(), server.url("/docs/" + name)}) {
                 SCOPED_TRACE(std::string(cases[i].name) + " from " + url);
                 const SafeParser::Outcome outcome = parser->readURI(url);
-                const bool fails = !cases[i].text && !hasFallback;
+                const bool fails = !cases[i].text && (!hasFallback || isNested);
                 EXPECT_EQ(outcome.failure.has_value(), fails) << outcome.failure.value_or("");
                 if (outcome.failure || fails)
                     continue;
