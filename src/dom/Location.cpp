@@ -105,6 +105,20 @@ std::unique_ptr<InputSource> SourceFor(Text baseURI, Text systemId)
     return MakeSource<LocalFileInputSource>(baseURI, unescaped.getRawBuffer());
 }
 
+// A scheme is a letter, then letters, digits, '+', '-' and '.'.
+bool IsUnreadableURL(Text name)
+{
+    const std::u16string_view text(name);
+    const std::u16string_view scheme = text.substr(0, text.find(u"://"));
+    const auto isSchemeCharacter = [](XMLCh c) {
+        return c < 0x80 && (std::isalnum(c) || c == u'+' || c == u'-' || c == u'.');
+    };
+    const bool isScheme = !scheme.empty() && scheme.size() < text.size() && scheme[0] < 0x80
+                          && std::isalpha(scheme[0]) && std::ranges::all_of(scheme, isSchemeCharacter);
+    XMLURL url(ParserMemory());
+    return isScheme && !XMLURL::parse(name, url);
+}
+
 Descriptor::~Descriptor()
 {
     if (m_descriptor >= 0)

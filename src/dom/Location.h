@@ -21,6 +21,10 @@ std::unique_ptr<InputSource> MakeSource(const Arguments&... arguments)
 // file URL on this machine itself, as the local file that it is.
 std::unique_ptr<InputSource> SourceFor(Text baseURI, Text systemId);
 
+// Whether the name has the form of a URL that Xerces cannot read, such as one whose host is an IPv6 address,
+// or whose scheme Xerces does not know. Xerces would take it for the name of a local file.
+bool IsUnreadableURL(Text name);
+
 // What is asked for to read `source`: a local file's path, as Xerces decodes a file URL, or a URL. Each name
 // that leads Xerces to the same place gives the same, whether it opens the file or the parse does.
 std::string NameOf(const InputSource& source);
@@ -52,6 +56,8 @@ private:
 
 // The objection to a file that is not there, where the document may open it.
 inline constexpr char kNotThere[] = "cannot be opened";
+// The objection to a name that IsUnreadableURL.
+inline constexpr char kUnreadableURL[] = "is a URL that Xerces cannot read";
 
 class Location {
 public:

@@ -105,18 +105,28 @@ struct UrlCleanup {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
 
-// Where a redirect from `from` to `location` leads, as libcurl reads the two; empty if nowhere.
-std::string Resolve(const std::string& from, const std::string& location)
+// Where a redirect from `from` to `location` leads, as libcurl reads the two, or why it leads nowhere.
+struct Resolved {
+    std::string url;
+    std::string failure;
+};
+
+Resolved Resolve(const std::string& from, const std::string& location)
 {
     const std::unique_ptr<CURLU, UrlCleanup> url(curl_url());
+    if (!url)
+        return {{}, curl_url_strerror(CURLUE_OUT_OF_MEMORY)};
     char* resolved = nullptr;
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, from.c_str(), 0) != CURLUE_OK
-        || curl_url_set(url.get(), CURLUPART_URL, Escaped(location).c_str(), 0) != CURLUE_OK
-        || curl_url_get(url.get(), CURLUPART_URL, &resolved, 0) != CURLUE_OK)
-        return {};
+    CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, from.c_str(), 0);
+    if (code == CURLUE_OK)
+        code = curl_url_set(url.get(), CURLUPART_URL, Escaped(location).c_str(), 0);
+    if (code == CURLUE_OK)
+        code = curl_url_get(url.get(), CURLUPART_URL, &resolved, 0);
+    if (code != CURLUE_OK)
+        return {{}, curl_url_strerror(code)};
     std::string text = resolved;
     curl_free(resolved);
-    return text;
+    return {text, {}};
 }
 
 // The value of a header line if it has this name, which is ASCII and lower case.
@@ -164,6 +174,8 @@ private:
     template <class Predicate>
     void drive(const Predicate& isDone);
     void throwIfFailed() const;
+    // Why, after the hop that the URL has been redirected to, if any.
+    std::string afterHops(const std::string& why) const;
     [[noreturn]] void fail(XMLExcepts::Codes code, const std::string& why) const;
     void noteArrivals();
 
@@ -243,10 +255,16 @@ UrlStream::UrlStream(const XMLURL& url, const XMLNetHTTPInfo* httpInfo, millisec
         }
         if (!m_isGet)
             fail(XMLExcepts::NetAcc_ReadSocket, "a redirect of a POST or PUT is not followed");
-        const std::string target = Resolve(m_hop, m_location);
+        const auto [target, failure] = Resolve(m_hop, m_location);
+        const std::string redirect = "the redirect to " + m_location;
+        if (target.empty())
+            fail(XMLExcepts::NetAcc_ConnSocket,
+                 std::string(redirect).append(" leads nowhere: ").append(failure));
         XMLURL next;
-        if (target.empty() || !XMLURL::parse(Printable(target).c_str(), next) || !IsFetched(next))
-            fail(XMLExcepts::NetAcc_ConnSocket, "the redirect to " + m_location + " is not to http or https");
+        if (!XMLURL::parse(Printable(target).c_str(), next))
+            fail(XMLExcepts::NetAcc_ConnSocket, redirect + " is a URL that Xerces cannot read");
+        if (!IsFetched(next))
+            fail(XMLExcepts::NetAcc_ConnSocket, redirect + " is not to http or https");
         request(next);
     }
 
@@ -309,8 +327,11 @@ void UrlStream::ask(const XMLNetHTTPInfo& httpInfo)
 void UrlStream::request(const XMLURL& url)
 {
     m_hop = ForCurl(url);
-    if (const char* objection = m_scope ? m_scope->rules().objectionTo(url) : nullptr)
-        fail(XMLExcepts::NetAcc_ConnSocket, std::string("refused: ") + objection);
+    if (const char* objection = m_scope ? m_scope->rules().objectionTo(url) : nullptr) {
+        const std::string why = std::string("refused: ") + objection;
+        m_scope->rules().noteRefusal(m_url + ": " + afterHops(why));
+        fail(XMLExcepts::NetAcc_ConnSocket, why);
+    }
 
     CURLM* multi = m_multi.get();
     CURL* easy = m_easy.get();
@@ -413,9 +434,14 @@ void UrlStream::throwIfFailed() const
     }
 }
 
+std::string UrlStream::afterHops(const std::string& why) const
+{
+    return m_hop.empty() || m_hop == Escaped(m_url) ? why : "redirected to " + m_hop + ": " + why;
+}
+
 void UrlStream::fail(XMLExcepts::Codes code, const std::string& why) const
 {
-    Fail(code, m_url, m_hop.empty() || m_hop == Escaped(m_url) ? why : "redirected to " + m_hop + ": " + why);
+    Fail(code, m_url, afterHops(why));
 }
 
 void UrlStream::noteArrivals()
@@ -523,6 +549,8 @@ const XMLCh* NetAccessor::getId() const
 {
     return u"xmlparser's NetAccessor";
 }
+
+void FetchRules::noteRefusal(const std::string&) {}
 
 BinInputStream* FetchRules::heldFor(const XMLURL&)
 {

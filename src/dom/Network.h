@@ -17,6 +17,8 @@ public:
     virtual ~FetchRules() = default;
     // Why this URL may not be fetched, or null.
     virtual const char* objectionTo(const XMLURL& url) const = 0;
+    // A fetch has failed for an objection, as `failure` tells. May throw, to end more than the fetch.
+    virtual void noteRefusal(const std::string& failure);
     // `end` bytes of the response to `url` have arrived. May throw, to stop the fetch.
     virtual void noteInput(const std::string& url, std::uint64_t end) = 0;
     // What Xerces is to read for `url` in place of a fetch of its own, or null.

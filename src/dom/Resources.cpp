@@ -196,6 +196,11 @@ std::unique_ptr<InputSource> Resources::documentSource(std::unique_ptr<InputSour
 
 Resources::Resource Resources::open(Text baseURI, Text systemId)
 {
+    if (!*systemId)
+        return {"names nothing to open", nullptr};
+    // As a file that is not there, it cannot be read.
+    if (IsUnreadableURL(systemId))
+        return {kUnreadableURL, MakeSource<HeldSource>(systemId, nullptr)};
     const std::unique_ptr<InputSource> named = SourceFor(baseURI, systemId);
     const auto [objection, held] = hold(*named);
     if (objection && objection != kNotThere)

@@ -2,6 +2,7 @@
 
 #include "Documents.h"
 #include "Files.h"
+#include "IncludedText.h"
 #include "InternalSubset.h"
 #include "Memory.h"
 #include "Network.h"
@@ -21,10 +22,19 @@
 #include <xercesc/validators/common/ContentSpecNode.hpp>
 
 #include <exception>
+#include <map>
 #include <mutex>
 #include <new>
+#include <set>
 
 namespace {
+
+// An include element of XInclude's.
+bool IsInclusion(const DOMNode& node)
+{
+    return node.getNodeType() == DOMNode::ELEMENT_NODE && XMLString::equals(node.getLocalName(), u"include")
+           && XMLString::equals(node.getNamespaceURI(), u"http://www.w3.org/2001/XInclude");
+}
 
 // Xerces keeps a content model as a binary tree, one level for each item of a sequence or a choice.
 bool IsTooDeep(const ContentSpecNode* model)
@@ -125,6 +135,9 @@ public:
         return Location(URLInputSource(url)).objectionFrom(m_resources->document());
     }
 
+    // What the rule refuses fails the parse, whoever fetches it: an included document would fall back.
+    void noteRefusal(const std::string& failure) override { m_budget.refuse(failure); }
+
     void noteInput(const std::string& url, std::uint64_t end) override
     {
         m_budget.noteInput(url, end);
@@ -173,7 +186,10 @@ public:
         Resources* resources; // of the outermost parse; null for a text
         ParseBudget& budget;
         std::size_t depthInEntities = 0;
-        XMLSize_t subsetReader = 0; // the reader on which the internal subset began
+        XMLSize_t subsetReader = 0;            // the reader on which the internal subset began
+        const DOMElement* inclusion = nullptr; // the element that Xerces includes for, as it ends
+        // The encodings in which the documents that were tried out include texts, by the names they give.
+        std::map<std::u16string, std::set<std::u16string>> textsIncluded{};
         bool isDtdBroken = false;
         std::string refusal{};  // why this class failed the parse, which it may read on
         std::string error{};    // Xerces's first fatal error,
@@ -192,6 +208,8 @@ private:
 
     [[noreturn]] void refuse(std::string reason) { m_run->budget.refuse(std::move(reason)); }
     void tryOut(InputSource& source);
+    std::unique_ptr<BinInputStream> asIncludedText(Text name, std::unique_ptr<BinInputStream> stream);
+    const DOMElement* textIncluder(const XMLResourceIdentifier& resource) const;
     void descendInEntity();
     bool hasNodeToEnd() const;
 
@@ -331,6 +349,10 @@ SafeParser::Outcome SafeParser::readURI(std::string_view uri)
         if (uri.find('\0') != std::string_view::npos)
             return Outcome{nullptr, "a name may hold no NUL"};
         const TranscodeFromStr text(reinterpret_cast<const XMLByte*>(uri.data()), uri.size(), "UTF-8");
+        if (IsUnreadableURL(text.str())) {
+            const std::string name(uri);
+            return Outcome{nullptr, "'" + name + "' " + kUnreadableURL};
+        }
         std::unique_ptr<InputSource> named = SourceFor(nullptr, text.str());
         Resources resources{Location(*named)};
         door.setResources(resources);
@@ -395,13 +417,15 @@ bool SafeParser::Hooked::handleError(const DOMError& error)
 
 // Xerces reads a schema or an included document with a plain parser of its own, and recurses over the result.
 // So a parser like this one reads it first, under the same budget, once Xerces's reader of XML asks a stream
-// of it for its encoding, as it does before it reads. An included text is read without, and not tried.
+// of it for its encoding, as it does before it reads. An included text is read without, and not tried: one
+// that a tried document includes, by the name that was asked for, is read as such a text.
 class SafeParser::Hooked::TriedSource final : public InputSource {
 public:
-    TriedSource(Hooked& parser, std::unique_ptr<InputSource> source)
+    TriedSource(Hooked& parser, std::unique_ptr<InputSource> source, Text name)
         : InputSource(source->getSystemId(), source->getPublicId(), ParserMemory())
         , m_parser(parser)
         , m_source(std::move(source))
+        , m_name(name, ManagedAllocator<char16_t>(ParserMemory()))
     {
     }
 
@@ -424,6 +448,8 @@ private:
         const XMLCh* getContentType() const override { return m_stream->getContentType(); }
         XMLSize_t readBytes(XMLByte* toFill, XMLSize_t maxToRead) override
         {
+            if (!std::exchange(m_isTried, true))
+                m_stream = m_source.m_parser.asIncludedText(m_source.m_name.c_str(), std::move(m_stream));
             return m_stream->readBytes(toFill, maxToRead);
         }
 
@@ -442,14 +468,22 @@ private:
 
     Hooked& m_parser;
     std::unique_ptr<InputSource> m_source;
+    ManagedString m_name;
 };
 
-// Null leaves the resource to Xerces's default resolution, which opens anything unless it is disabled.
+// A text that the element being ended includes, asked for by the name that the element gives it, is handed
+// out so that Xerces reads it whole, from any source. Null leaves the resource to Xerces's default
+// resolution, which opens anything unless it is disabled.
 InputSource* SafeParser::Hooked::resolveEntity(XMLResourceIdentifier* resource)
 {
     Text systemId = resource->getSystemId();
+    const DOMElement* includer = textIncluder(*resource);
+    const auto asText = [&](std::unique_ptr<InputSource> source) -> InputSource* {
+        Text encoding = includer->hasAttribute(u"encoding") ? includer->getAttribute(u"encoding") : nullptr;
+        return new (ParserMemory()) IncludedText(std::move(source), encoding, ParserMemory());
+    };
     if (!getDisableDefaultEntityResolution() || !systemId)
-        return nullptr;
+        return includer ? asText(SourceFor(resource->getBaseURI(), systemId)) : nullptr;
     if (!m_run->resources)
         refuse("a text may not open '" + Transcode(systemId) + "'");
 
@@ -462,7 +496,21 @@ InputSource* SafeParser::Hooked::resolveEntity(XMLResourceIdentifier* resource)
         refuse("'" + Transcode(systemId) + "' " + opened.objection);
     if (isEntity && !isInclusion)
         return opened.source.release();
-    return new (ParserMemory()) TriedSource(*this, std::move(opened.source));
+    if (includer)
+        return asText(std::move(opened.source));
+    return new (ParserMemory()) TriedSource(*this, std::move(opened.source), systemId);
+}
+
+// The include element whose end Xerces is at, if it includes a text and the resource is what it names.
+const DOMElement* SafeParser::Hooked::textIncluder(const XMLResourceIdentifier& resource) const
+{
+    const DOMElement* element = m_run->inclusion;
+    const bool isItsOwn = element && !resource.getLocator()
+                          && resource.getResourceIdentifierType() == XMLResourceIdentifier::ExternalEntity
+                          && XMLString::equals(element->getAttribute(u"parse"), u"text")
+                          && XMLString::equals(resource.getSystemId(), element->getAttribute(u"href"))
+                          && XMLString::equals(resource.getBaseURI(), element->getBaseURI());
+    return isItsOwn ? element : nullptr;
 }
 
 // Only a doctype can lead to harm, and what is not XML fails Xerces's parse too.
@@ -475,10 +523,34 @@ void SafeParser::Hooked::tryOut(InputSource& source)
         return;
     if (outcome.failure && outcome.document->getDoctype())
         refuse(Transcode(source.getSystemId()) + ": " + *outcome.failure);
-    for (Descendants walk(outcome.document.get()); walk.next();) {
+    for (Descendants walk(outcome.document.get()); DOMNode* node = walk.next();) {
         if (walk.depth() > kMaxDepth)
             refuse(Transcode(source.getSystemId()) + " is nested too deeply");
+        if (!IsInclusion(*node))
+            continue;
+        const auto& element = static_cast<const DOMElement&>(*node);
+        if (XMLString::equals(element.getAttribute(u"parse"), u"text")
+            && !element.hasAttribute(u"xml:base")) {
+            Text encoding = element.hasAttribute(u"encoding") ? element.getAttribute(u"encoding")
+                                                              : XMLUni::fgUTF8EncodingString;
+            m_run->textsIncluded[element.getAttribute(u"href")].insert(encoding);
+        }
     }
+}
+
+// A stream of a resource that a tried document includes as a text in one encoding, as the text's reads. A
+// text that cannot be read whole fails the parse: Xerces would leave the included document behind.
+std::unique_ptr<BinInputStream> SafeParser::Hooked::asIncludedText(Text name,
+                                                                   std::unique_ptr<BinInputStream> stream)
+{
+    const auto found = m_run->textsIncluded.find(name);
+    if (found == m_run->textsIncluded.end() || found->second.size() != 1)
+        return stream;
+    Text encoding = found->second.begin()->c_str();
+    std::unique_ptr<BinInputStream> text(CharacterReads(stream.release(), encoding));
+    if (!text)
+        refuse("'" + Transcode(name) + "' cannot be read whole as " + Transcode(encoding));
+    return text;
 }
 
 // A validator recurses over each content model, and a later parse may validate with a cached one.
@@ -566,7 +638,10 @@ void SafeParser::Hooked::endElement(const XMLElementDecl& element, unsigned int 
     const std::optional<ParseBudget::ForeignParser> inclusion =
         getDoXInclude() ? std::optional<ParseBudget::ForeignParser>(std::in_place, m_run->budget)
                         : std::nullopt;
+    m_run->inclusion =
+        inclusion && IsInclusion(*fCurrentParent) ? static_cast<DOMElement*>(fCurrentParent) : nullptr;
     DOMLSParserImpl::endElement(element, uriId, isRoot, prefix);
+    m_run->inclusion = nullptr;
 }
 
 // Xerces takes a NUL after the root element for the end of the input, and drops what follows it.

@@ -1,4 +1,6 @@
 // What a document may open, each location as Xerces is to open it or why it may not, and what it reads.
+#include "Server.h"
+
 #include "dom/Location.h"
 #include "dom/Resources.h"
 #include "dom/SafeParser.h"
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
@@ -21,7 +24,12 @@ namespace {
 
 class Locations : public testing::Test {
 protected:
-    static void SetUpTestSuite() { InitializeXerces(); }
+    static void SetUpTestSuite()
+    {
+        InitializeXerces();
+        // The server is on the loopback, where no proxy is wanted.
+        setenv("no_proxy", "127.0.0.1", 1);
+    }
 
     Locations()
     {
@@ -298,6 +306,111 @@ TEST_F(Locations, OpenEachFileOnce)
         for (const std::string& file : files)
             once[file] = 1;
         EXPECT_EQ(opens, once);
+    }
+}
+
+// UTF-16 in the byte order asked for, with no byte order mark unless the text has one.
+std::string Utf16(const std::u16string& text, bool isBigEndian = false)
+{
+    std::string bytes;
+    for (const char16_t unit : text) {
+        const auto high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xff);
+        bytes += isBigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+std::u16string Repeated(std::u16string_view text, std::size_t times)
+{
+    std::u16string repeated;
+    for (std::size_t i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
+// Xerces's loop for an included text reads 16 KB at a time, and a server hands its bytes over in pieces of
+// any size: a text comes whole, whatever character a read ends in, from a file and from a URL, and when an
+// included document includes it. One that does not decode whole falls back, and fails the parse without a
+// fallback; included by an included document, it fails the parse.
+TEST_F(Locations, IncludeATextWhole)
+{
+    const std::u16string euros = Repeated(u"\u20ac", 5462); // 16,386 bytes of UTF-8
+    const std::u16string many = Repeated(u"\u20ac", 40000);
+    const std::u16string ending = u"ab" + Repeated(u"\u20ac", 5461) + u"END";
+    const std::u16string wide = Repeated(u"\u20ac\U0001d11ea", 9000) + u"END";
+    const std::string eurosInUtf8 = Transcode(euros.c_str());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* encoding;               // the attribute, if any
+        std::optional<std::u16string> text; // none: it cannot be read
+    };
+    const Case cases[] = {
+        {"5,462 euros", eurosInUtf8, nullptr, euros},
+        {"40,000 euros", Transcode(many.c_str()), nullptr, many},
+        {"text ending END", Transcode(ending.c_str()), "UTF-8", ending},
+        {"UTF-16", Utf16(wide), "UTF-16", wide},
+        // Xerces's decoder of UTF-16 keeps a byte order mark as a character.
+        {"UTF-16 with a byte order mark", Utf16(u"\ufeff" + wide), "UTF-16", u"\ufeff" + wide},
+        {"UTF-16BE", Utf16(wide, true), "UTF-16BE", wide},
+        {"Latin-1", std::string(20000, '\xe9'), "ISO-8859-1", Repeated(u"\u00e9", 20000)},
+        {"UTF-16 of an odd length", Utf16(wide) + "x", "UTF-16", std::nullopt},
+        {"a character cut at the end", eurosInUtf8.substr(0, eurosInUtf8.size() - 1), nullptr, std::nullopt},
+        {"bytes that are no UTF-8", eurosInUtf8.substr(0, 16383) + "\xff\xfe" + eurosInUtf8.substr(16385),
+         nullptr, std::nullopt},
+    };
+    // The text of each case, and documents that include it with a fallback and without, and that include
+    // those.
+    const auto included = [](std::size_t index) { return "text" + std::to_string(index); };
+    const auto including = [](std::size_t index, bool hasFallback) {
+        return "doc" + std::to_string(index) + (hasFallback ? "-fallback.xml" : ".xml");
+    };
+    const auto outer = [&](std::size_t index, bool hasFallback) {
+        return "outer-" + including(index, hasFallback);
+    };
+    std::map<std::string, Answer> answers;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& test = cases[i];
+        std::ofstream(m_folder / "docs" / included(i)) << test.bytes;
+        Answer inPieces{{Head("200 OK", test.bytes.size())}};
+        for (std::size_t at = 0; at < test.bytes.size(); at += 4093)
+            inPieces.writes.push_back(test.bytes.substr(at, 4093));
+        answers["/docs/" + included(i)] = inPieces;
+        const std::string include = "<include xmlns='http://www.w3.org/2001/XInclude' href='" + included(i)
+                                    + "' parse='text'"
+                                    + (test.encoding ? " encoding='" + std::string(test.encoding) + "'" : "");
+        for (const bool hasFallback : {true, false}) {
+            const std::string document =
+                "<a>" + include + (hasFallback ? "><fallback>fallback</fallback></include>" : "/>") + "</a>";
+            const std::string nesting = "<a><include xmlns='http://www.w3.org/2001/XInclude' href='"
+                                        + including(i, hasFallback) + "'/></a>";
+            for (const auto& [name, text] : {std::pair(including(i, hasFallback), document),
+                                             std::pair(outer(i, hasFallback), nesting)}) {
+                std::ofstream(m_folder / "docs" / name) << text;
+                answers["/docs/" + name] = Whole("200 OK", text);
+            }
+        }
+    }
+    Server server(std::move(answers));
+    const std::unique_ptr<SafeParser> parser = parserWith(kInclude);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        for (const auto& [hasFallback, isNested] : {std::pair(true, false), std::pair(false, false),
+                                                    std::pair(true, true), std::pair(false, true)}) {
+            const std::string name = isNested ? outer(i, hasFallback) : including(i, hasFallback);
+            for (const std::string& url :
+                 {(m_folder / "docs" / name).string(), server.url("/docs/" + name)}) {
+                SCOPED_TRACE(std::string(cases[i].name) + " from " + url);
+                const SafeParser::Outcome outcome = parser->readURI(url);
+                const bool fails = !cases[i].text && (!hasFallback || isNested);
+                EXPECT_EQ(outcome.failure.has_value(), fails) << outcome.failure.value_or("");
+                if (outcome.failure || fails)
+                    continue;
+                const std::u16string got = outcome.document->getDocumentElement()->getTextContent();
+                const std::u16string expected = cases[i].text.value_or(u"fallback");
+                EXPECT_EQ(got.size(), expected.size());
+                EXPECT_TRUE(got == expected);
+            }
+        }
     }
 }
 

@@ -423,6 +423,70 @@ TEST_F(Network, AParseAsksForEachUrlOnce)
     }
 }
 
+// What a parse by URL gives, a failure saying what happened or the root's text. A redirect that the folder
+// rule refuses fails the parse, as the same target named directly does, whoever reads it: an included
+// document's parser too.
+TEST_F(Network, AParseSaysWhatHappened)
+{
+    InitializeXerces();
+    const std::string include = "<r><include xmlns='http://www.w3.org/2001/XInclude' href=";
+    const std::string fallback = "><fallback>fallback</fallback></include></r>";
+    Server server({
+        {"/docs/redirected.xml", Whole("200 OK", include + "'away.xml'" + fallback)},
+        {"/docs/away.xml", Redirect("/outside.xml")},
+        {"/docs/direct.xml", Whole("200 OK", include + "'../outside.xml'" + fallback)},
+        {"/outside.xml", Whole("200 OK", "<o>outside</o>")},
+        {"/docs/away-dtd.xml", Whole("200 OK", "<!DOCTYPE r SYSTEM 'away.dtd'><r/>")},
+        {"/docs/away.dtd", Redirect("/outside.dtd")},
+        {"/docs/empty.xml", Whole("200 OK", include + "'' parse='text'/></r>")},
+        {"/docs/ipv6-dtd.xml", Whole("200 OK", "<!DOCTYPE r SYSTEM 'ipv6.dtd'><r/>")},
+        {"/docs/ipv6.dtd", Redirect("http://[::1]:1/x.dtd")},
+        {"/docs/port-dtd.xml", Whole("200 OK", "<!DOCTYPE r SYSTEM 'port.dtd'><r/>")},
+        {"/docs/port.dtd", Redirect("http://127.0.0.1:99999/x.dtd")},
+        {"/docs/ipv6-entity.xml",
+         Whole("200 OK", "<!DOCTYPE r [<!ENTITY e SYSTEM 'http://[::1]:1/e'>]><r>&e;</r>")},
+        {"/docs/ipv6-include.xml", Whole("200 OK", include + "'http://[::1]:1/i.xml'" + fallback)},
+    });
+    const auto atServer = [&](std::string text) {
+        for (std::size_t at; (at = text.find("{}")) != std::string::npos;)
+            text.replace(at, 2, server.url(""));
+        return text;
+    };
+    const struct {
+        std::string url;
+        std::string outcome; // the failure begins so; else the root's text
+        bool fails = true;
+    } cases[] = {
+        {"{}/docs/redirected.xml",
+         "{}/docs/away.xml: redirected to {}/outside.xml: refused: lies outside the document's folder"},
+        {"{}/docs/direct.xml", "'../outside.xml' lies outside the document's folder"},
+        {"{}/docs/away-dtd.xml",
+         "{}/docs/away.dtd: redirected to {}/outside.dtd: refused: lies outside the document's folder"},
+        {"{}/docs/empty.xml", "'' names nothing to open"},
+        {"{}/docs/ipv6-dtd.xml", "unable to connect socket for URL '{}/docs/ipv6.dtd: the redirect to "
+                                 "http://[::1]:1/x.dtd is a URL that Xerces cannot read'"},
+        {"{}/docs/port-dtd.xml", "unable to connect socket for URL '{}/docs/port.dtd: the redirect to "
+                                 "http://127.0.0.1:99999/x.dtd leads nowhere: "},
+        {"http://[::1]:1/docs/a.xml", "'http://[::1]:1/docs/a.xml' is a URL that Xerces cannot read"},
+        {"{}/docs/ipv6-entity.xml", "'http://[::1]:1/e' is a URL that Xerces cannot read"},
+        {"{}/docs/ipv6-include.xml", "fallback", false},
+    };
+    struct : DOMErrorHandler {
+        bool handleError(const DOMError&) override { return true; }
+    } quiet;
+    SafeParser parser(quiet);
+    parser.getDomConfig()->setParameter(XMLUni::fgXercesDoXInclude, true);
+    for (const auto& [url, outcome, fails] : cases) {
+        SCOPED_TRACE(url);
+        const SafeParser::Outcome got = parser.readURI(atServer(url));
+        EXPECT_EQ(got.failure.has_value(), fails) << got.failure.value_or("");
+        if (got.failure)
+            EXPECT_TRUE(got.failure->starts_with(atServer(outcome))) << *got.failure;
+        else
+            EXPECT_EQ(Transcode(got.document->getDocumentElement()->getTextContent()), outcome);
+    }
+}
+
 // Xerces opens every URL through the accessor of the process.
 TEST_F(Network, XercesFetchesThroughTheInstalledAccessor)
 {

@@ -82,6 +82,15 @@ const std::vector<std::pair<std::string, std::string>> kPatterns = {
     {"\\p{IsGreek}?", ""},
 };
 
+// A text of over 16 KB in UTF-8, with a character across each 16 KB.
+std::string Euros()
+{
+    std::string text = "a";
+    for (int i = 0; i < 11000; ++i)
+        text += "\u20ac";
+    return text;
+}
+
 const std::map<std::string, std::string> kFiles = {
     {"patterns.xsd", PatternSchema(kPatterns)},
     {"patterns.xml", PatternDocument(kPatterns)},
@@ -116,8 +125,10 @@ const std::map<std::string, std::string> kFiles = {
      "<r>&e;</r>"},
     {"part.xml", "<!DOCTYPE part [<!ENTITY e 'one'><!ENTITY e 'two'><!ATTLIST part a CDATA 'x'>"
                  "<!ATTLIST part a CDATA 'y'>]><part>&e;</part>"},
+    {"euros.txt", Euros()},
     {"include.xml", "<r xmlns:xi='http://www.w3.org/2001/XInclude'><xi:include href='part.xml'/>"
-                    "<xi:include href='part.xml' parse='text'/></r>"},
+                    "<xi:include href='part.xml' parse='text'/>"
+                    "<xi:include href='euros.txt' parse='text' encoding='UTF-8'/></r>"},
 };
 
 struct Feature {

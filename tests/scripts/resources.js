@@ -75,6 +75,16 @@ check([
     [() => textOf('docs/include-missing-outside.xml', {DoXI: true}), failedParseURI],
     [() => textOf('docs/include-outside-fallback.xml', {DoXI: true}), failedParseURI],
     [() => textOf('docs/schema-missing.xml', SCHEMA), failedParseURI],
+    // A text comes whole, whatever character a read of it ends in, and one that cannot comes not at all.
+    ...[{DoXI: true}, {DoXI: true, ...OPEN}].flatMap(features => [
+        ['euros', '€'.repeat(5462)],
+        ['more-euros', '€'.repeat(40000)],
+        ['ending', `ab${'€'.repeat(5461)}END`],
+        ['cut', 'fallback'],
+    ].map(([name, text]) => [() => {
+        const got = textOf(`docs/include-${name}.xml`, features);
+        return [got.length, got === text];
+    }, [text.length, true], [name, ...Object.keys(features)]])),
     // A text is not XML to try out: it is what XML that is trusted includes.
     ...['include-doctype.xml', 'include-laughs.xml'].map(name =>
         [() => textOf(`docs/${name}`, {DoXI: true}), textOf(`docs/${name}`, {DoXI: true, ...OPEN}), name]),
