@@ -224,17 +224,6 @@ JSBool JS_LookupProperty(ContextHandle cx, ObjectHandle obj, const char* name, j
     return JS_TRUE;
 }
 
-JSBool JS_AddNamedRoot(ContextHandle cx, void* rp, const char*)
-{
-    ObjectHandle& handle = *static_cast<ObjectHandle*>(rp);
-    if (!handle)
-        return JS_TRUE;
-    engine::Cell& kept = Context::behind(cx).runtime().keep();
-    kept.value = engine::Cell::of(handle).value;
-    handle = kept.asObject();
-    return JS_TRUE;
-}
-
 JSBool JS_DefineFunctions(ContextHandle cx, ObjectHandle obj, JSFunctionSpec* methods)
 {
     JSContext* engineCx = Context::behind(cx).cx();

@@ -205,10 +205,6 @@ JSObject* JS_GetPrototype(JSContext* cx, JSObject* obj);
 JSBool JS_GetReservedSlot(JSContext* cx, JSObject* obj, std::uint32_t index, jsval* vp);
 JSBool JS_SetReservedSlot(JSContext* cx, JSObject* obj, std::uint32_t index, jsval v);
 
-// Roots the object whose handle `*rp` holds, and puts there a handle of it that lives as long as the runtime.
-// (A classic engine roots the place, and so whatever is stored there later.) `name` is not used.
-JSBool JS_AddNamedRoot(JSContext* cx, void* rp, const char* name);
-
 // A value property; a getter or a setter is refused.
 JSBool JS_DefineProperty(JSContext* cx, JSObject* obj, const char* name, jsval value, JSPropertyOp getter,
                          JSPropertyOp setter, uintN attrs);
