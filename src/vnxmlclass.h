@@ -32,7 +32,7 @@ constexpr JSClass ClassRecord(const char* name, JSEnumerateOp enumerate,
                               JSPropertyOp getProperty = JS_PropertyStub, JSNative call = nullptr)
 {
     return {.name = name,
-            .flags = JSCLASS_HAS_PRIVATE,
+            .flags = JSCLASS_HAS_PRIVATE | JSCLASS_HAS_RESERVED_SLOTS(1),
             .addProperty = JS_PropertyStub,
             .delProperty = JS_PropertyStub,
             .getProperty = getProperty,
@@ -73,8 +73,11 @@ constexpr JSPropertySpec ReadOnlyRow(const char* name)
     return row;
 }
 
-// The prototype that registration made for the kind of object on this thread's context; null before it.
-JSObject* PrototypeOf(CVnXmlParserPrivate::eClass kind);
+// What holds the prototypes that registration made in the global object of `obj`; null if the classes were
+// never added there. Each object that a creator makes keeps it in this slot, the holder of its own global.
+inline constexpr std::uint32_t kPrototypesSlot = 0;
+JSObject* PrototypesOf(JSContext* cx, JSObject* obj);
+JSObject* PrototypeOf(JSContext* cx, JSObject* prototypes, CVnXmlParserPrivate::eClass kind);
 
 inline JSObject* CreateObject(JSContext* cx, JSObject* obj, JSClass& clasp, CVnXmlParserPrivate::eClass kind,
                               void* native, bool toDelete)
@@ -87,9 +90,12 @@ inline JSObject* CreateObject(JSContext* cx, JSObject* obj, JSClass& clasp, CVnX
     auto record = std::make_unique<CVnXmlParserPrivate>(native, kind, toDelete);
     record->JoinTree(CVnXmlParserPrivate::GetRecord(cx, obj));
 
-    JSObject* object = JS_NewObject(cx, &clasp, PrototypeOf(kind), nullptr);
-    if (object)
-        JS_SetPrivate(cx, object, record.release());
+    JSObject* prototypes = PrototypesOf(cx, obj);
+    JSObject* prototype = prototypes ? PrototypeOf(cx, prototypes, kind) : nullptr;
+    JSObject* object = prototype ? JS_NewObject(cx, &clasp, prototype, nullptr) : nullptr;
+    if (!object || !JS_SetReservedSlot(cx, object, kPrototypesSlot, OBJECT_TO_JSVAL(prototypes)))
+        return nullptr;
+    JS_SetPrivate(cx, object, record.release());
     return object;
 }
 

@@ -42,21 +42,43 @@ const NodeTypeInfo& InfoOf(DOMNode::NodeType type)
     return kNodeTypes[index < kNodeTypes.size() ? index : 0];
 }
 
-// The prototype of each kind of object on this thread's context, rooted, by which its objects are made. A
-// classic engine that is given none takes what the class's name gives in the global object, which a script
-// may bind to anything.
-thread_local std::array<JSObject*, eProcessingInstruction + 1> tPrototypes{};
+// The prototypes of the classes that registration made in a global object, in the reserved slots of an object
+// of this class, which the global holds under kPrototypesName, permanent and read-only. So they live exactly
+// as long as that global, and objects are made from the prototypes of their own global, whatever context or
+// thread makes them. A classic engine that is given no prototype would take what the class's name gives in
+// the global object, which a script may bind to anything.
+constexpr const char* kPrototypesName = "XMLClassPrototypes";
+// Not one of the seventeen: its objects have no record.
+constinit JSClass kPrototypesClass = [] {
+    JSClass clasp = ClassRecord(kPrototypesName, JS_EnumerateStub);
+    clasp.flags = JSCLASS_HAS_RESERVED_SLOTS(eProcessingInstruction + 1);
+    clasp.finalize = JS_FinalizeStub;
+    return clasp;
+}();
 
-// Stops at the first class that the engine refuses, so that its error stays pending.
+// The holder is made with the prototype of the parser's prototype, so that making it looks up no name.
+JSObject* NewPrototypes(JSContext* cx, JSObject* obj, JSObject* parserPrototype)
+{
+    JSObject* holder = JS_NewObject(cx, &kPrototypesClass, JS_GetPrototype(cx, parserPrototype), obj);
+    if (!holder
+        || !JS_DefineProperty(cx, obj, kPrototypesName, OBJECT_TO_JSVAL(holder), nullptr, nullptr,
+                              JSPROP_READONLY | JSPROP_PERMANENT))
+        return nullptr;
+    return holder;
+}
+
+// Stops at the first class that the engine refuses, so that its error stays pending. Registered again in the
+// same global, the classes take the holder that is there.
 bool AddClasses(JSContext* cx, JSObject* obj)
 {
-    tPrototypes.fill(nullptr);
+    JSObject* holder = PrototypesOf(cx, obj);
     bool refused = false;
     const auto add = [&](CVnXmlParserPrivate::eClass kind, Registration* registration,
                          JSObject* parentProto) {
-        JSObject*& prototype = tPrototypes[kind];
-        prototype = refused ? nullptr : registration(cx, obj, parentProto);
-        refused = !prototype || !JS_AddNamedRoot(cx, &prototype, "an XML class's prototype");
+        JSObject* prototype = refused ? nullptr : registration(cx, obj, parentProto);
+        if (prototype && !holder)
+            holder = NewPrototypes(cx, obj, prototype);
+        refused = !prototype || !holder || !JS_SetReservedSlot(cx, holder, kind, OBJECT_TO_JSVAL(prototype));
         return prototype;
     };
 
@@ -103,9 +125,31 @@ JSBool VnAddXMLClasses(JSContext* cx, JSObject* obj)
     return JS_TRUE;
 }
 
-JSObject* PrototypeOf(CVnXmlParserPrivate::eClass kind)
+// Runs no script.
+JSObject* PrototypesOf(JSContext* cx, JSObject* obj)
 {
-    return tPrototypes[kind];
+    jsval found = JSVAL_VOID;
+    const JSClass* clasp = JS_GetClass(cx, obj);
+    if (clasp && clasp->finalize == VnXmlGenericFinalize
+        && JS_GetReservedSlot(cx, obj, kPrototypesSlot, &found) && JSVAL_IS_OBJECT(found)
+        && found != JSVAL_NULL)
+        return JSVAL_TO_OBJECT(found);
+
+    for (JSObject* parent; (parent = JS_GetParent(cx, obj));)
+        obj = parent;
+    if (!JS_LookupProperty(cx, obj, kPrototypesName, &found) || !JSVAL_IS_OBJECT(found)
+        || found == JSVAL_NULL)
+        return nullptr;
+    JSObject* holder = JSVAL_TO_OBJECT(found);
+    return JS_GetClass(cx, holder) == &kPrototypesClass ? holder : nullptr;
+}
+
+JSObject* PrototypeOf(JSContext* cx, JSObject* prototypes, CVnXmlParserPrivate::eClass kind)
+{
+    jsval prototype = JSVAL_VOID;
+    if (!JS_GetReservedSlot(cx, prototypes, kind, &prototype) || !JSVAL_IS_OBJECT(prototype))
+        return nullptr;
+    return JSVAL_TO_OBJECT(prototype);
 }
 
 JSBool VnXmlSetIntValue(JSContext*, JSObject*, unsigned int n, jsval* rval)

@@ -27,7 +27,7 @@ JS::Value detailOf(const JS::CallArgs& args)
 template <class Call>
 bool enterClassic(Context& context, JS::MutableHandleValue result, Call call) noexcept
 {
-    context.collectIfDue();
+    context.runtime().collectIfDue();
     const std::size_t mark = context.cells().size();
     Frame frame{.outer = context.frames};
     context.frames = &frame;
@@ -41,7 +41,7 @@ bool enterClassic(Context& context, JS::MutableHandleValue result, Call call) no
     }
     context.frames = frame.outer;
     context.cells().popTo(mark);
-    context.collectIfDue();
+    context.runtime().collectIfDue();
     return succeeded;
 }
 
@@ -79,7 +79,7 @@ bool callNative(Context& context, classic::JSNative native, unsigned declared, O
 bool callMethod(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     const JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    Context& context = Context::owning(cx);
+    Context& context = ClassicRuntime::owning(cx).current();
     return enterClassic(context, args.rval(), [&](Frame& frame) {
         return callNative(context, targetOf<classic::JSNative>(args), detailOf(args).toInt32(),
                           holdThis(context, args), args, frame);
@@ -105,7 +105,7 @@ bool callConstructor(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     const JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     const bool constructing = args.isConstructing();
-    Context& context = Context::owning(cx);
+    Context& context = ClassicRuntime::owning(cx).current();
     return enterClassic(context, args.rval(), [&](Frame& frame) {
         const unsigned declared = JS_GetFunctionArity(JS_GetObjectFunction(&args.callee()));
         auto* clasp = static_cast<classic::JSClass*>(detailOf(args).toPrivate());
@@ -132,7 +132,7 @@ template <bool isSetter>
 bool callAccessor(JSContext* cx, unsigned argc, JS::Value* vp)
 {
     const JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
-    Context& context = Context::owning(cx);
+    Context& context = ClassicRuntime::owning(cx).current();
     return enterClassic(context, args.rval(), [&](Frame& frame) {
         ObjectHandle self = holdThis(context, args);
         const jsval id =
@@ -165,9 +165,8 @@ JSObject* newFunction(JSContext* cx, const char* name, JSNative trampoline, unsi
 template <bool isSetter>
 JSObject* newAccessor(JSContext* cx, const char* name, classic::JSPropertyOp op)
 {
-    Context& context = Context::owning(cx);
     const JS::Value detail =
-        isSetter ? JS::UndefinedValue() : JS::PrivateValue(&context.cells().keep(context));
+        isSetter ? JS::UndefinedValue() : JS::PrivateValue(&ClassicRuntime::owning(cx).keep());
     return newFunction(cx, name, callAccessor<isSetter>, isSetter ? 1 : 0, 0, op, detail);
 }
 
@@ -198,7 +197,7 @@ bool callHook(JSContext*, unsigned argc, JS::Value* vp)
 {
     const JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     const ClassAdapter& adapter = *ClassAdapter::of(&args.callee());
-    Context& context = adapter.context;
+    Context& context = adapter.runtime.current();
     return enterClassic(context, args.rval(), [&](Frame& frame) {
         return callNative(context, adapter.classic.call, 0, holdThis(context, args), args, frame);
     });
@@ -207,7 +206,7 @@ bool callHook(JSContext*, unsigned argc, JS::Value* vp)
 bool enumerateHook(JSContext* cx, JS::HandleObject object)
 {
     const ClassAdapter& adapter = *ClassAdapter::of(object);
-    Context& context = adapter.context;
+    Context& context = adapter.runtime.current();
     JS::RootedValue unused(cx);
     return enterClassic(context, &unused, [&](Frame&) {
         return adapter.classic.enumerate(context.handle(), context.hold(object));
@@ -217,7 +216,7 @@ bool enumerateHook(JSContext* cx, JS::HandleObject object)
 bool getHook(JS::HandleObject object, classic::jsint index, JS::MutableHandleValue result)
 {
     const ClassAdapter& adapter = *ClassAdapter::of(object);
-    Context& context = adapter.context;
+    Context& context = adapter.runtime.current();
     return enterClassic(context, result, [&](Frame& frame) {
         return adapter.classic.getProperty(context.handle(), context.hold(object),
                                            classic::INT_TO_JSVAL(index), &frame.result);

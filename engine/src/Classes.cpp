@@ -26,7 +26,8 @@ bool hasOnlySupportedHooks(const classic::JSClass& clasp)
 // Null, with an error pending, for a class that the engine layer refuses.
 ClassAdapter* adapterFor(Context& context, classic::JSClass* clasp)
 {
-    for (const auto& adapter : context.classes) {
+    ClassicRuntime& runtime = context.runtime();
+    for (const auto& adapter : runtime.classes) {
         if (&adapter->classic == clasp)
             return adapter.get();
     }
@@ -35,7 +36,7 @@ ClassAdapter* adapterFor(Context& context, classic::JSClass* clasp)
             context.handle(), "class %s lacks a hook, or has one that the engine does not call", clasp->name);
         return nullptr;
     }
-    return context.classes.emplace_back(std::make_unique<ClassAdapter>(context, *clasp)).get();
+    return runtime.classes.emplace_back(std::make_unique<ClassAdapter>(runtime, *clasp)).get();
 }
 
 unsigned attributesOf(unsigned classicFlags)
@@ -77,15 +78,27 @@ bool defineClassName(JSContext* cx, JS::HandleObject prototype, const char* name
     return text && JS_DefinePropertyById(cx, prototype, key, text, JSPROP_READONLY);
 }
 
+// What a name gives in the object or along its prototypes, read without a getter: undefined if it is not
+// there, true for an accessor. Fails only with an error pending.
+bool lookUp(JSContext* cx, JS::HandleObject object, const char* name, JS::MutableHandleValue value)
+{
+    JS::Rooted<mozilla::Maybe<JS::PropertyDescriptor>> found(cx);
+    JS::RootedObject holder(cx);
+    if (!JS_GetPropertyDescriptor(cx, object, name, &found, &holder))
+        return false;
+    value.set(found.isNothing()   ? JS::UndefinedValue()
+              : found->hasValue() ? found->value()
+                                  : JS::TrueValue());
+    return true;
+}
+
 JSObject* prototypeByName(Context& context, const char* name)
 {
     JSContext* cx = context.cx();
     const JS::RootedObject global(cx, objectOf(context.global()));
-    JS::Rooted<mozilla::Maybe<JS::PropertyDescriptor>> found(cx);
-    JS::RootedObject holder(cx);
-    if (!JS_GetPropertyDescriptor(cx, global, name, &found, &holder))
+    JS::RootedValue value(cx);
+    if (!lookUp(cx, global, name, &value))
         return nullptr;
-    JS::RootedValue value(cx, found.isSome() && found->hasValue() ? found->value() : JS::UndefinedValue());
     if (value.isObject() && JS_ObjectIsFunction(&value.toObject())) {
         const JS::RootedObject constructor(cx, &value.toObject());
         if (!JS_GetProperty(cx, constructor, "prototype", &value))
@@ -186,15 +199,28 @@ ObjectHandle JS_NewArrayObject(ContextHandle cx, jsint length, jsval* elements)
     return context.hold(JS::NewArrayObject(context.cx(), values));
 }
 
-JSBool JS_AddNamedRoot(ContextHandle cx, void* rp, const char*)
+JSBool JS_DefineProperty(ContextHandle cx, ObjectHandle obj, const char* name, jsval value,
+                         JSPropertyOp getter, JSPropertyOp setter, uintN attrs)
 {
-    ObjectHandle& handle = *static_cast<ObjectHandle*>(rp);
-    if (!handle)
-        return JS_TRUE;
+    if (getter || setter) {
+        JS_ReportError(cx, "the engine defines %s with a getter or a setter only from a class", name);
+        return JS_FALSE;
+    }
+    JSContext* engineCx = Context::behind(cx).cx();
+    const JS::RootedObject object(engineCx, objectOf(obj));
+    const JS::RootedValue rooted(engineCx, engine::fromClassic(value));
+    const unsigned readOnly = attrs & JSPROP_READONLY ? ::JSPROP_READONLY : 0;
+    return ::JS_DefineProperty(engineCx, object, name, rooted, engine::attributesOf(attrs) | readOnly);
+}
+
+JSBool JS_LookupProperty(ContextHandle cx, ObjectHandle obj, const char* name, jsval* vp)
+{
     Context& context = Context::behind(cx);
-    engine::Cell& kept = context.cells().keep(context);
-    kept.value = engine::Cell::of(handle).value;
-    handle = kept.asObject();
+    const JS::RootedObject object(context.cx(), objectOf(obj));
+    JS::RootedValue value(context.cx());
+    if (!engine::lookUp(context.cx(), object, name, &value))
+        return JS_FALSE;
+    *vp = engine::toClassic(context, value);
     return JS_TRUE;
 }
 

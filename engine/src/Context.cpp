@@ -1,10 +1,12 @@
-// The life of the engine and of a context, and the collector's schedule.
+// The life of the engine, of a runtime and of a context, and the collector's schedule.
 #include "Context.h"
 #include "engine/Host.h"
 
 #include <js/Initialization.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -35,20 +37,25 @@ std::size_t scriptStackQuota()
 void onNurseryCollection(JSContext* cx, JS::GCNurseryProgress progress, JS::GCReason)
 {
     if (progress == JS::GCNurseryProgress::GC_NURSERY_COLLECTION_END)
-        finalizeYoungObjects(Context::owning(cx));
+        finalizeYoungObjects(ClassicRuntime::owning(cx));
 }
 
 // Such a collection begins with one of the nursery. What both find dead is finalized together, at the end.
 void onCollection(JSContext* cx, JSGCStatus status, JS::GCReason, void*)
 {
-    Context& context = Context::owning(cx);
-    context.collectingAll = status == JSGC_BEGIN;
+    ClassicRuntime& runtime = ClassicRuntime::owning(cx);
+    runtime.collectingAll = status == JSGC_BEGIN;
     if (status == JSGC_END)
-        finalizeDyingObjects(context);
+        finalizeDyingObjects(runtime);
 }
+
+// SpiderMonkey 102 crashes on a second context on one thread, and on a context used from another thread.
+thread_local ClassicRuntime* tRuntime = nullptr;
 
 JSContext* startContext()
 {
+    if (tRuntime)
+        throw std::runtime_error("SpiderMonkey 102 runs one runtime on each thread");
     // The process's first context sets up state that all share.
     static std::mutex mutex;
     const std::scoped_lock lock(mutex);
@@ -60,16 +67,16 @@ JSContext* startContext()
 
 } // namespace
 
-void CellStack::grow(Context& context)
+void CellStack::grow(ClassicRuntime& runtime)
 {
     m_cells.push_back(std::make_unique<Cell>());
-    m_cells.back()->context = &context;
+    m_cells.back()->runtime = &runtime;
 }
 
-Cell& CellStack::keep(Context& context)
+Cell& CellStack::keep(ClassicRuntime& runtime)
 {
     Cell& cell = *m_kept.emplace_back(std::make_unique<Cell>());
-    cell.context = &context;
+    cell.runtime = &runtime;
     return cell;
 }
 
@@ -78,10 +85,10 @@ void CellStack::trace(JSTracer* tracer)
     for (std::size_t i = 0; i < m_used; ++i)
         JS::TraceRoot(tracer, &m_cells[i]->value, "classic handle");
     for (const auto& cell : m_kept)
-        JS::TraceRoot(tracer, &cell->value, "classic value kept for the context");
+        JS::TraceRoot(tracer, &cell->value, "classic value kept for the runtime");
 }
 
-void CellStack::takeUnrooted(Context& context, const Frame* frames)
+void CellStack::takeUnrooted(JSContext* cx, const Frame* frames)
 {
     const auto stored = [frames](jsval v) {
         for (const Frame* frame = frames; frame; frame = frame->outer) {
@@ -100,45 +107,104 @@ void CellStack::takeUnrooted(Context& context, const Frame* frames)
             std::fill_n(cell.chars.get(), JS_GetStringLength(cell.value.toString()), u'\uFFFD');
         if (cell.bytes)
             std::fill_n(cell.bytes.get(), std::strlen(cell.bytes.get()), '?');
-        cell.value = JS_GetEmptyStringValue(context.cx());
+        cell.value = JS_GetEmptyStringValue(cx);
     }
 }
 
-Context::Context()
+ClassicRuntime::ClassicRuntime()
     : m_cx(startContext(), JS_DestroyContext)
-    , m_cells(cx())
+    , m_kept(cx())
 {
     JS_SetContextPrivate(cx(), this);
     JS_SetNativeStackQuota(cx(), scriptStackQuota());
     JS::SetGCNurseryCollectionCallback(cx(), onNurseryCollection);
     JS_SetGCCallback(cx(), onCollection, nullptr);
     js::SetScriptEnvironmentPreparer(cx(), &m_dropJobErrors);
-    if (js::UseInternalJobQueues(cx()) && JS::InitSelfHostedCode(cx()))
-        m_global = hold(
-            JS_NewGlobalObject(cx(), &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, JS::RealmOptions()));
-    if (!m_global)
-        throw std::runtime_error("cannot make a global object");
-    JS::EnterRealm(cx(), objectOf(m_global));
+    if (!js::UseInternalJobQueues(cx()) || !JS::InitSelfHostedCode(cx()))
+        throw std::runtime_error("cannot start a script runtime");
+    tRuntime = this;
 }
 
-Context::~Context()
+ClassicRuntime::~ClassicRuntime()
 {
+    m_kept.reset();
+    tRuntime = nullptr;
+}
+
+bool ClassicRuntime::onThisThread() const
+{
+    return tRuntime == this;
+}
+
+void ClassicRuntime::leave(Context& context)
+{
+    if (m_current != &context)
+        return;
     JS::LeaveRealm(cx(), nullptr);
+    m_current = nullptr;
 }
 
-void Context::collect(JS::GCOptions options)
+JSObject* ClassicRuntime::anyGlobal() const
 {
-    m_collectionDue = requestDepth > 0;
+    return m_contexts.empty() ? nullptr : objectOf(m_contexts.front()->global());
+}
+
+void ClassicRuntime::switchTo(Context& context)
+{
+    if (evaluating > 0) [[unlikely]] {
+        std::fputs("a call on one context while a script runs on another of its runtime\n", stderr);
+        std::abort();
+    }
+    if (m_current)
+        JS::LeaveRealm(cx(), nullptr);
+    m_current = &context;
+    if (JSObject* global = objectOf(context.global()))
+        JS::EnterRealm(cx(), global);
+}
+
+void ClassicRuntime::collect(JS::GCOptions options)
+{
+    m_collectionDue = std::ranges::any_of(m_contexts, [](const Context* c) { return c->requestDepth > 0; });
     if (m_collectionDue)
         return;
     m_mallocBytes = 0;
-    cells().takeUnrooted(*this, frames);
+    for (Context* context : m_contexts)
+        context->cells().takeUnrooted(cx(), context->frames);
     JS::PrepareForFullGC(cx());
     JS::NonIncrementalGC(cx(), options, JS::GCReason::API);
 }
 
+// The runtime's contexts share one compartment, so that each can use the objects of the others.
+Context::Context(std::shared_ptr<ClassicRuntime> runtime)
+    : m_runtime(std::move(runtime))
+    , m_cells(cx())
+{
+    JS::RealmOptions options;
+    if (JSObject* shared = m_runtime->anyGlobal())
+        options.creationOptions().setExistingCompartment(shared);
+    m_runtime->add(*this);
+    m_global = hold(JS_NewGlobalObject(cx(), &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
+    if (!m_global) {
+        m_runtime->remove(*this);
+        throw std::runtime_error("cannot make a global object");
+    }
+    m_runtime->makeCurrent(*this);
+}
+
+// The last context takes its runtime along, which finalizes every object and gives each finalizer this one.
+Context::~Context()
+{
+    runtime().leave(*this);
+    if (!runtime().isLast(*this)) {
+        runtime().remove(*this);
+        return;
+    }
+    m_cells.reset();
+    m_runtime.reset();
+}
+
 // A collection costs in proportion to the script heap, so that much outside memory pays for one.
-void Context::noteMallocBytes(std::size_t bytes)
+void ClassicRuntime::noteMallocBytes(std::size_t bytes)
 {
     m_mallocBytes += bytes;
     if (m_mallocBytes > std::max<std::size_t>(64 * kMegabyte, JS_GetGCParameter(cx(), JSGC_BYTES)))
@@ -147,7 +213,7 @@ void Context::noteMallocBytes(std::size_t bytes)
 
 void NoteExternalMemory(ContextHandle cx, std::size_t bytes)
 {
-    Context::behind(cx).noteMallocBytes(bytes);
+    Context::behind(cx).runtime().noteMallocBytes(bytes);
 }
 
 } // namespace engine
@@ -170,7 +236,20 @@ Engine::~Engine()
 
 UniqueContext JS_NewContext()
 {
-    return UniqueContext((new Context)->handle());
+    return UniqueContext((new Context(std::make_shared<engine::ClassicRuntime>()))->handle());
+}
+
+UniqueContext JS_NewContext(JSRuntime* rt)
+{
+    engine::ClassicRuntime& runtime = engine::ClassicRuntime::behind(rt);
+    if (!runtime.onThisThread())
+        throw std::runtime_error("SpiderMonkey 102 binds a runtime to the thread that made it");
+    return UniqueContext((new Context(runtime.shared_from_this()))->handle());
+}
+
+JSRuntime* JS_GetRuntime(ContextHandle cx)
+{
+    return Context::behind(cx).runtime().handle();
 }
 
 void DestroyContext::operator()(ContextHandle cx) const
@@ -206,7 +285,7 @@ HandleScope::~HandleScope()
 
 void JS_GC(ContextHandle cx)
 {
-    Context::behind(cx).collect(JS::GCOptions::Shrink);
+    Context::behind(cx).runtime().collect(JS::GCOptions::Shrink);
 }
 
 void JS_BeginRequest(ContextHandle cx)
@@ -221,9 +300,9 @@ void JS_EndRequest(ContextHandle cx)
 
 void JS_SetGCStress(ContextHandle cx, bool on, unsigned seed)
 {
-    Context& context = Context::behind(cx);
-    context.gcStress = on;
-    context.finalizationOrder.seed(seed);
+    engine::ClassicRuntime& runtime = Context::behind(cx).runtime();
+    runtime.gcStress = on;
+    runtime.finalizationOrder.seed(seed);
 }
 
 } // namespace classic

@@ -1,7 +1,8 @@
-// What stands behind the classic API's opaque pointers: a context, its cells and its classes.
+// What stands behind the classic API's opaque pointers: a runtime and its classes, a context and its cells.
 //
-// JSContext*, JSObject* and JSString* name SpiderMonkey's own things as well as the classic handles. In this
-// folder a handle is always spelled ContextHandle, ObjectHandle or StringHandle.
+// JSRuntime*, JSContext*, JSObject* and JSString* name SpiderMonkey's own things as well as the classic
+// handles. In this folder a handle is always spelled RuntimeHandle, ContextHandle, ObjectHandle or
+// StringHandle.
 #pragma once
 
 #include "Objects.h"
@@ -17,6 +18,9 @@
 namespace engine {
 
 using classic::jsval;
+
+class Context;
+using RuntimeHandle = JSRuntime*;
 using ContextHandle = JSContext*;
 using ObjectHandle = JSObject*;
 using StringHandle = JSString*;
@@ -25,7 +29,7 @@ using StringHandle = JSString*;
 struct alignas(8) Cell {
     double number = 0; // first, so that the handle of a double can be dereferenced
     JS::Value value;
-    Context* context = nullptr;
+    ClassicRuntime* runtime = nullptr;
     Remains* dying = nullptr; // in place of the value, in the handle that a finalizer gets
     JS::UniqueTwoByteChars chars;
     JS::UniqueChars bytes;
@@ -49,10 +53,10 @@ class CellStack {
 public:
     std::size_t size() const { return m_used; }
 
-    Cell& push(Context& context, const JS::Value& value)
+    Cell& push(ClassicRuntime& runtime, const JS::Value& value)
     {
         if (m_used == m_cells.size()) [[unlikely]]
-            grow(context);
+            grow(runtime);
         Cell& cell = *m_cells[m_used++];
         cell.value = value;
         return cell;
@@ -68,45 +72,61 @@ public:
         }
     }
 
-    // A cell that lives as long as the context.
-    Cell& keep(Context& context);
+    // A cell that lives as long as the stack.
+    Cell& keep(ClassicRuntime& runtime);
 
     void trace(JSTracer* tracer);
 
     // Garbles each unrooted string that none of these frames holds, as a classic engine's collector would.
-    void takeUnrooted(Context& context, const Frame* frames);
+    void takeUnrooted(JSContext* cx, const Frame* frames);
 
 private:
-    void grow(Context& context);
+    void grow(ClassicRuntime& runtime);
 
     std::vector<std::unique_ptr<Cell>> m_cells;
     std::size_t m_used = 0;
     std::vector<std::unique_ptr<Cell>> m_kept;
 };
 
-class Context {
+// A classic runtime: SpiderMonkey's context, whose heap the runtime's contexts share, the classes, and the
+// collector's schedule. It lives as long as its last context. SpiderMonkey 102 gives each thread one at most,
+// and binds it to that thread.
+class ClassicRuntime : public std::enable_shared_from_this<ClassicRuntime> {
 public:
-    Context();
-    ~Context();
-    Context(const Context&) = delete;
-    Context& operator=(const Context&) = delete;
+    ClassicRuntime();
+    ~ClassicRuntime();
+    ClassicRuntime(const ClassicRuntime&) = delete;
+    ClassicRuntime& operator=(const ClassicRuntime&) = delete;
 
-    static Context& behind(ContextHandle handle) { return *reinterpret_cast<Context*>(handle); }
-    static Context& owning(JSContext* cx) { return *static_cast<Context*>(JS_GetContextPrivate(cx)); }
-    ContextHandle handle() { return reinterpret_cast<ContextHandle>(this); }
+    static ClassicRuntime& owning(JSContext* cx)
+    {
+        return *static_cast<ClassicRuntime*>(JS_GetContextPrivate(cx));
+    }
+    RuntimeHandle handle() { return reinterpret_cast<RuntimeHandle>(this); }
+    static ClassicRuntime& behind(RuntimeHandle handle) { return *reinterpret_cast<ClassicRuntime*>(handle); }
     JSContext* cx() const { return m_cx.get(); }
 
-    CellStack& cells() { return m_cells.get(); }
-    Cell& hold(const JS::Value& value) { return cells().push(*this, value); }
-    ObjectHandle hold(JSObject* object)
+    // The context that runs, in whose global's realm the engine is. A host's call on another context makes
+    // that one current, which it may not do while a script runs.
+    Context& current() { return *m_current; }
+    void makeCurrent(Context& context)
     {
-        return object ? hold(JS::ObjectValue(*object)).asObject() : nullptr;
+        if (m_current != &context) [[unlikely]]
+            switchTo(context);
     }
-    StringHandle hold(JSString* string)
-    {
-        return string ? hold(JS::StringValue(string)).asString() : nullptr;
-    }
-    ObjectHandle global() const { return m_global; }
+    void add(Context& context) { m_contexts.push_back(&context); }
+    void remove(Context& context) { std::erase(m_contexts, &context); }
+    // Leaves the context's realm if it is current.
+    void leave(Context& context);
+    bool onThisThread() const;
+    bool isLast(const Context& context) const { return m_contexts.size() == 1 && m_contexts[0] == &context; }
+    // A global of the runtime, for the compartment that all of them share. Null for the first.
+    JSObject* anyGlobal() const;
+    // What a finalizer is given.
+    Context& finalizing() const { return m_current ? *m_current : *m_contexts.front(); }
+
+    // A cell that lives as long as the runtime.
+    Cell& keep() { return m_kept.get().keep(*this); }
 
     void collect(JS::GCOptions options);
     void noteMallocBytes(std::size_t bytes);
@@ -118,9 +138,7 @@ public:
             collect(gcStress ? JS::GCOptions::Shrink : JS::GCOptions::Normal);
     }
 
-    void* hostData = nullptr;
-    const Frame* frames = nullptr; // the innermost native's
-    unsigned requestDepth = 0;
+    unsigned evaluating = 0; // scripts that run, on any of the contexts
     bool gcStress = false;
     std::minstd_rand finalizationOrder;
     bool collectingAll = false; // between the start and the end of a collection of the whole heap
@@ -136,12 +154,58 @@ private:
         void invoke(JS::HandleObject, Closure&) override {}
     };
 
+    void switchTo(Context& context);
+
+    // Before m_cx, for the last finalizers.
+    std::vector<Context*> m_contexts;
+    Context* m_current = nullptr;
+
     DropJobErrors m_dropJobErrors;
     std::unique_ptr<JSContext, decltype(&JS_DestroyContext)> m_cx;
-    JS::PersistentRooted<CellStack> m_cells;
-    ObjectHandle m_global = nullptr;
+    JS::PersistentRooted<CellStack> m_kept;
     std::size_t m_mallocBytes = 0;
     bool m_collectionDue = false;
+};
+
+// A classic context: a global object of its own, and the cells of its scopes, in a runtime's heap.
+class Context {
+public:
+    explicit Context(std::shared_ptr<ClassicRuntime> runtime);
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    // Makes the context current, as any call on it does.
+    static Context& behind(ContextHandle handle)
+    {
+        Context& context = *reinterpret_cast<Context*>(handle);
+        context.runtime().makeCurrent(context);
+        return context;
+    }
+    ContextHandle handle() { return reinterpret_cast<ContextHandle>(this); }
+    ClassicRuntime& runtime() const { return *m_runtime; }
+    JSContext* cx() const { return m_runtime->cx(); }
+
+    CellStack& cells() { return m_cells.get(); }
+    Cell& hold(const JS::Value& value) { return cells().push(runtime(), value); }
+    ObjectHandle hold(JSObject* object)
+    {
+        return object ? hold(JS::ObjectValue(*object)).asObject() : nullptr;
+    }
+    StringHandle hold(JSString* string)
+    {
+        return string ? hold(JS::StringValue(string)).asString() : nullptr;
+    }
+    ObjectHandle global() const { return m_global; }
+
+    void* hostData = nullptr;
+    const Frame* frames = nullptr; // the innermost native's
+    unsigned requestDepth = 0;
+
+private:
+    std::shared_ptr<ClassicRuntime> m_runtime;
+    JS::PersistentRooted<CellStack> m_cells;
+    ObjectHandle m_global = nullptr;
 };
 
 inline JSObject* objectOf(ObjectHandle handle)

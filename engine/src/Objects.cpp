@@ -14,12 +14,13 @@ namespace {
 
 constexpr std::size_t kPrivateSlot = 0;
 constexpr std::size_t kYoungIndexSlot = 1;
+constexpr std::size_t kFirstClassicSlot = 2; // the class's own reserved slots
 
 // Only while the object is in the nursery, or leaving it.
 Remains& youngEntryOf(JSObject* object)
 {
     return ClassAdapter::of(object)
-        ->context.youngObjects[JS::GetReservedSlot(object, kYoungIndexSlot).toInt32()];
+        ->runtime.youngObjects[JS::GetReservedSlot(object, kYoungIndexSlot).toInt32()];
 }
 
 Remains remainsOf(JSObject* object)
@@ -45,16 +46,16 @@ void finalize(Remains remains) noexcept
     Cell cell;
     cell.dying = &remains;
     try {
-        remains.adapter->classic.finalize(remains.adapter->context.handle(), cell.asObject());
+        remains.adapter->classic.finalize(remains.adapter->runtime.finalizing().handle(), cell.asObject());
     } catch (...) { // There is no script to tell
     }
 }
 
 // Last found first or, under stress, in the order that the seed gives.
-void finalizeInTurn(Context& context, std::vector<Remains>& dead)
+void finalizeInTurn(ClassicRuntime& runtime, std::vector<Remains>& dead)
 {
-    if (context.gcStress)
-        std::ranges::shuffle(dead, context.finalizationOrder);
+    if (runtime.gcStress)
+        std::ranges::shuffle(dead, runtime.finalizationOrder);
     for (auto remains = dead.rbegin(); remains != dead.rend(); ++remains) {
         if (remains->adapter)
             finalize(*remains);
@@ -76,7 +77,7 @@ constexpr JSClassOps classOps(JSNative call)
     ops.enumerate = enumerateHook;
     ops.finalize = [](JS::GCContext*, JSObject* object) {
         const Remains remains = remainsOf(object);
-        remains.adapter->context.dyingObjects.push_back(remains);
+        remains.adapter->runtime.dyingObjects.push_back(remains);
     };
     ops.call = call;
     return ops;
@@ -88,14 +89,15 @@ constexpr js::ClassExtension kExtension{objectMoved};
 
 } // namespace
 
-ClassAdapter::ClassAdapter(Context& owner, classic::JSClass& described)
+ClassAdapter::ClassAdapter(ClassicRuntime& owner, classic::JSClass& described)
     : JSClass{described.name,
-              JSCLASS_HAS_RESERVED_SLOTS(2) | JSCLASS_FOREGROUND_FINALIZE | JSCLASS_SKIP_NURSERY_FINALIZE,
+              JSCLASS_HAS_RESERVED_SLOTS(kFirstClassicSlot + classic::JSCLASS_RESERVED_SLOTS(&described))
+                  | JSCLASS_FOREGROUND_FINALIZE | JSCLASS_SKIP_NURSERY_FINALIZE,
               described.call ? &kCallableOps : &kPlainOps,
               nullptr,
               &kExtension,
               nullptr}
-    , context(owner)
+    , runtime(owner)
     , classic(described)
 {
 }
@@ -108,29 +110,29 @@ const ClassAdapter* ClassAdapter::of(const JSObject* object)
 
 JSObject* newObject(const ClassAdapter& adapter, JS::HandleObject prototype)
 {
-    JSObject* object = JS_NewObjectWithGivenProto(adapter.context.cx(), &adapter, prototype);
+    JSObject* object = JS_NewObjectWithGivenProto(adapter.runtime.cx(), &adapter, prototype);
     if (object && js::gc::IsInsideNursery(object)) {
-        std::vector<Remains>& young = adapter.context.youngObjects;
+        std::vector<Remains>& young = adapter.runtime.youngObjects;
         JS::SetReservedSlot(object, kYoungIndexSlot, JS::Int32Value(static_cast<std::int32_t>(young.size())));
         young.push_back({&adapter, nullptr});
     }
     return object;
 }
 
-void finalizeYoungObjects(Context& context)
+void finalizeYoungObjects(ClassicRuntime& runtime)
 {
-    if (!context.collectingAll) {
-        finalizeInTurn(context, context.youngObjects);
+    if (!runtime.collectingAll) {
+        finalizeInTurn(runtime, runtime.youngObjects);
         return;
     }
-    std::ranges::copy_if(context.youngObjects, std::back_inserter(context.dyingObjects),
+    std::ranges::copy_if(runtime.youngObjects, std::back_inserter(runtime.dyingObjects),
                          [](const Remains& remains) { return remains.adapter != nullptr; });
-    context.youngObjects.clear();
+    runtime.youngObjects.clear();
 }
 
-void finalizeDyingObjects(Context& context)
+void finalizeDyingObjects(ClassicRuntime& runtime)
 {
-    finalizeInTurn(context, context.dyingObjects);
+    finalizeInTurn(runtime, runtime.dyingObjects);
 }
 
 } // namespace engine
@@ -167,6 +169,56 @@ JSBool JS_SetPrivate(ContextHandle, ObjectHandle obj, void* data)
     if (js::gc::IsInsideNursery(object))
         youngEntryOf(object).data = data;
     return JS_TRUE;
+}
+
+// A slot past the class's count is refused, as the classic engine refuses it.
+JSBool JS_GetReservedSlot(ContextHandle cx, ObjectHandle obj, std::uint32_t index, jsval* vp)
+{
+    using namespace engine;
+    Context& context = Context::behind(cx);
+    JSObject* object = objectOf(obj);
+    const ClassAdapter* adapter = behind(obj, "JS_GetReservedSlot").adapter;
+    if (!object || !adapter || index >= JSCLASS_RESERVED_SLOTS(&adapter->classic)) {
+        JS_ReportError(cx, "no reserved slot %u", index);
+        return JS_FALSE;
+    }
+    *vp = toClassic(context, JS::GetReservedSlot(object, kFirstClassicSlot + index));
+    return JS_TRUE;
+}
+
+JSBool JS_SetReservedSlot(ContextHandle cx, ObjectHandle obj, std::uint32_t index, jsval v)
+{
+    using namespace engine;
+    JSObject* object = objectOf(obj);
+    const ClassAdapter* adapter = behind(obj, "JS_SetReservedSlot").adapter;
+    if (!object || !adapter || index >= JSCLASS_RESERVED_SLOTS(&adapter->classic)) {
+        JS_ReportError(cx, "no reserved slot %u", index);
+        return JS_FALSE;
+    }
+    JS::SetReservedSlot(object, kFirstClassicSlot + index, fromClassic(v));
+    return JS_TRUE;
+}
+
+ObjectHandle JS_GetParent(ContextHandle cx, ObjectHandle obj)
+{
+    using namespace engine;
+    behind(obj, "JS_GetParent");
+    JSObject* object = objectOf(obj);
+    if (!object || JS_IsGlobalObject(object))
+        return nullptr;
+    return Context::behind(cx).hold(JS::GetNonCCWObjectGlobal(object));
+}
+
+ObjectHandle JS_GetPrototype(ContextHandle cx, ObjectHandle obj)
+{
+    using namespace engine;
+    behind(obj, "JS_GetPrototype");
+    Context& context = Context::behind(cx);
+    const JS::RootedObject object(context.cx(), objectOf(obj));
+    JS::RootedObject prototype(context.cx());
+    if (!object || !::JS_GetPrototype(context.cx(), object, &prototype))
+        return nullptr;
+    return context.hold(prototype);
 }
 
 } // namespace classic

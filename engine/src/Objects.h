@@ -16,16 +16,16 @@
 
 namespace engine {
 
-class Context;
+class ClassicRuntime;
 
-// SpiderMonkey's description of a classic class, in one context.
+// SpiderMonkey's description of a classic class, in one runtime.
 struct ClassAdapter : JSClass {
-    ClassAdapter(Context& owner, classic::JSClass& described);
+    ClassAdapter(ClassicRuntime& owner, classic::JSClass& described);
 
     // Null for an object that no classic class describes.
     static const ClassAdapter* of(const JSObject* object);
 
-    Context& context;
+    ClassicRuntime& runtime;
     classic::JSClass& classic;
 };
 
@@ -39,7 +39,7 @@ struct Remains {
 JSObject* newObject(const ClassAdapter& adapter, JS::HandleObject prototype);
 
 // Call at the end of each nursery collection, and at the end of each collection of the whole heap.
-void finalizeYoungObjects(Context& context);
-void finalizeDyingObjects(Context& context);
+void finalizeYoungObjects(ClassicRuntime& runtime);
+void finalizeDyingObjects(ClassicRuntime& runtime);
 
 } // namespace engine

@@ -51,6 +51,20 @@ private:
     JS::RootedObjectVector m_promises;
 };
 
+// While a script runs, no other context of its runtime may become current.
+struct Evaluating {
+    explicit Evaluating(ClassicRuntime& runtime)
+        : runtime(runtime)
+    {
+        ++runtime.evaluating;
+    }
+    ~Evaluating() { --runtime.evaluating; }
+    Evaluating(const Evaluating&) = delete;
+    Evaluating& operator=(const Evaluating&) = delete;
+
+    ClassicRuntime& runtime;
+};
+
 } // namespace
 } // namespace engine
 
@@ -63,6 +77,7 @@ JSBool JS_EvaluateScript(ContextHandle cx, const char* bytes, std::size_t length
                          jsval* rval)
 {
     Context& context = Context::behind(cx);
+    const engine::Evaluating evaluating(context.runtime());
     engine::Rejections rejections(context.cx());
     JS::CompileOptions options(context.cx());
     options.setFileAndLine(filename, 1);

@@ -90,7 +90,7 @@ jschar* JS_GetStringChars(StringHandle str)
 {
     Cell& cell = Cell::of(str);
     if (!cell.chars)
-        cell.chars = JS_CopyStringCharsZ(cell.context->cx(), cell.value.toString());
+        cell.chars = JS_CopyStringCharsZ(cell.runtime->cx(), cell.value.toString());
     return reinterpret_cast<jschar*>(cell.chars.get());
 }
 
@@ -110,7 +110,7 @@ char* JS_GetStringBytes(StringHandle str)
         return nullptr;
     const std::u16string_view chars(reinterpret_cast<const char16_t*>(copy),
                                     classic::JS_GetStringLength(str));
-    JSContext* cx = cell.context->cx();
+    JSContext* cx = cell.runtime->cx();
     const JS::RootedString string(cx, engine::holdsLoneSurrogate(chars) ? JS_GetEmptyString(cx)
                                                                         : cell.value.toString());
     cell.bytes = JS_EncodeStringToUTF8(cx, string);

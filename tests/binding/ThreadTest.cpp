@@ -1,4 +1,5 @@
-// Several threads, each with its own context, register the classes and work at once.
+// Several threads, each with its own context, register the classes and work at once; and several contexts of
+// one runtime on one thread, each in a global object of its own.
 #include "support/LogCapture.h"
 #include "support/Script.h"
 #include "vnxmlentry.h"
@@ -51,6 +52,38 @@ TEST(Threads, ParseAndEditAtOnce)
     }
     EXPECT_EQ(logged.size(), std::size_t{kThreads});
     EXPECT_TRUE(log.takeCoreErrors().empty());
+}
+
+// Each global keeps the classes that were added to it, whichever context makes an object from one of its own.
+TEST(Contexts, EachGlobalKeepsItsOwnClasses)
+{
+    constexpr const char* kOwn =
+        "var p = new XMLParserObject(), e = p.parse('<a/>').documentElement;"
+        "[p instanceof XMLParserObject, Object.getPrototypeOf(e) === XMLElementObject,"
+        " XMLNodeObject.isPrototypeOf(e.ownerDocument)]";
+    const Script first;
+    ASSERT_TRUE(VnAddXMLClasses(first.cx, first.global));
+    {
+        const Script second(JS_GetRuntime(first.cx));
+        ASSERT_TRUE(VnAddXMLClasses(second.cx, second.global));
+        {
+            const HandleScope scope(first.cx);
+            second.set("firstGlobal", OBJECT_TO_JSVAL(first.global));
+        }
+        for (const Script* script : {&first, &second, &first})
+            EXPECT_EQ(script->evaluate(kOwn), "true,true,true");
+        second.expect({
+            {"var doc = new firstGlobal.XMLParserObject().parse('<b><c/></b>');"
+             "[XMLNodeObject.isPrototypeOf(doc), "
+             "firstGlobal.XMLElementObject.isPrototypeOf(doc.documentElement)]",
+             "false,true"},
+            {"Object.getPrototypeOf(XMLNodeObject.getFirstChild.call(doc.documentElement))"
+             " === firstGlobal.XMLNodeObject",
+             "true"},
+        });
+    }
+    JS_GC(first.cx);
+    EXPECT_EQ(first.evaluate(kOwn), "true,true,true");
 }
 
 } // namespace

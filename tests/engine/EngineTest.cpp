@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -365,6 +367,142 @@ TEST(Engine, CollectsUnderPressureOrStressButNotInsideARequest)
 
     JS_SetGCStress(script.cx, true);
     EXPECT_EQ(finalizedAfter("Thing(5); 0"), 4U);
+}
+
+JSBool giveObject(JSObject* object, jsval* rval)
+{
+    *rval = object ? OBJECT_TO_JSVAL(object) : JSVAL_NULL;
+    return JS_TRUE;
+}
+
+JSBool parentOf(JSContext* cx, JSObject*, uintN, jsval* argv, jsval* rval)
+{
+    return giveObject(JS_GetParent(cx, JSVAL_TO_OBJECT(argv[0])), rval);
+}
+
+JSBool prototypeOf(JSContext* cx, JSObject*, uintN, jsval* argv, jsval* rval)
+{
+    return giveObject(JS_GetPrototype(cx, JSVAL_TO_OBJECT(argv[0])), rval);
+}
+
+// The value that a name gives in the script's global object, for the host.
+jsval valueOf(const Script& script, const char* name)
+{
+    jsval value = JSVAL_VOID;
+    EXPECT_TRUE(JS_LookupProperty(script.cx, script.global, name, &value));
+    return value;
+}
+
+// As on a classic engine: the contexts of a runtime share its heap, each with a global object of its own, and
+// an object keeps the global where it was made, its parent, whichever context uses it.
+TEST(Engine, ContextsOfARuntimeShareItsObjectsEachWithAGlobalOfItsOwn)
+{
+    const Script first;
+    ASSERT_TRUE(addThing(first));
+    first.evaluate("var mine = Thing(1)");
+    {
+        const Script second(JS_GetRuntime(first.cx));
+        ASSERT_TRUE(addThing(second));
+        for (const Script* script : {&first, &second}) {
+            script->define("parentOf", parentOf, 1);
+            script->define("prototypeOf", prototypeOf, 1);
+        }
+        {
+            const HandleScope scope(first.cx);
+            second.set("theirs", valueOf(first, "mine"));
+        }
+        second.expect({
+            {"var made = Thing(2); [typeof mine, theirs instanceof Thing, made instanceof Thing]",
+             "undefined,false,true"},
+            {"[parentOf(made) === globalThis, parentOf(globalThis), prototypeOf(made) === Thing.prototype]",
+             "true,,true"},
+            {"var firstGlobal = parentOf(theirs); firstGlobal !== globalThis && firstGlobal.mine === theirs",
+             "true"},
+            {"prototypeOf(theirs) === firstGlobal.Thing.prototype && theirs instanceof firstGlobal.Thing",
+             "true"},
+        });
+        first.expect({{"[parentOf(mine) === globalThis, 'made' in globalThis]", "true,false"}});
+        JS_GC(first.cx);
+        EXPECT_EQ(gFinalized, std::vector<std::uintptr_t>{}) << "the second global holds its objects";
+    }
+    JS_GC(first.cx);
+    EXPECT_EQ(gFinalized, std::vector<std::uintptr_t>{2}) << "they go with it";
+    first.expect({{"mine.tagOf.length", "3"}});
+}
+
+// SpiderMonkey 102 would crash on either.
+TEST(Engine, RefusesASecondRuntimeOnAThreadAndARuntimeOnAnotherThread)
+{
+    const Script script;
+    JSRuntime* runtime = JS_GetRuntime(script.cx);
+    EXPECT_THROW(JS_NewContext(), std::runtime_error);
+    std::thread([runtime] { EXPECT_THROW(JS_NewContext(runtime), std::runtime_error); }).join();
+    EXPECT_EQ(script.evaluate("1 + 1"), "2");
+}
+
+JSClass kHolder = StubClass("Holder", JSCLASS_HAS_RESERVED_SLOTS(2));
+
+TEST(Engine, AReservedSlotKeepsWhatItHolds)
+{
+    const Script script;
+    ASSERT_TRUE(addThing(script));
+    const HandleScope scope(script.cx);
+    JSObject* holder = JS_NewObject(script.cx, &kHolder, nullptr, nullptr);
+    ASSERT_TRUE(holder);
+    const auto slot = [&](std::uint32_t index) {
+        const HandleScope inner(script.cx);
+        jsval value = JSVAL_NULL;
+        const bool found = JS_GetReservedSlot(script.cx, holder, index, &value);
+        return found ? describe(value) : "refused: " + JS_TakePendingError(script.cx);
+    };
+    EXPECT_EQ(slot(1), "void");
+    EXPECT_EQ(slot(2), "refused: :0: no reserved slot 2");
+    EXPECT_FALSE(JS_SetReservedSlot(script.cx, holder, 2, JSVAL_TRUE));
+    EXPECT_NE(JS_TakePendingError(script.cx), "");
+
+    script.evaluate("var thing = Thing(7)");
+    {
+        const HandleScope inner(script.cx);
+        ASSERT_TRUE(JS_SetReservedSlot(script.cx, holder, 0, valueOf(script, "thing")));
+    }
+    script.evaluate("thing = null");
+    JS_GC(script.cx);
+    EXPECT_EQ(gFinalized.size(), 0U);
+    EXPECT_EQ(slot(0), "object");
+    {
+        const HandleScope inner(script.cx);
+        jsval thing = JSVAL_VOID;
+        ASSERT_TRUE(JS_GetReservedSlot(script.cx, holder, 0, &thing));
+        script.set("back", thing);
+    }
+    EXPECT_EQ(script.evaluate("back instanceof Thing"), "true");
+    ASSERT_TRUE(JS_SetReservedSlot(script.cx, holder, 0, JSVAL_NULL));
+    script.evaluate("back = null");
+    JS_GC(script.cx);
+    EXPECT_EQ(gFinalized, std::vector<std::uintptr_t>{7});
+}
+
+TEST(Engine, ALookupRunsNoScriptAndADefinedValueStaysAsItIs)
+{
+    const Script script;
+    script.evaluate("var plain = 'p'; Object.prototype.inherited = 'i';"
+                    "Object.defineProperty(globalThis, 'computed', {get() { throw 1 }})");
+    const HandleScope scope(script.cx);
+    for (const auto& [name, expected] : {std::pair{"plain", "string p"},
+                                         {"inherited", "string i"},
+                                         {"computed", "true"},
+                                         {"missing", "void"}})
+        EXPECT_EQ(describe(valueOf(script, name)), expected) << name;
+
+    ASSERT_TRUE(JS_DefineProperty(script.cx, script.global, "fixed", INT_TO_JSVAL(4), nullptr, nullptr,
+                                  JSPROP_READONLY | JSPROP_PERMANENT));
+    script.expect({
+        {"fixed = 5; delete fixed; [fixed, Object.keys(globalThis).includes('fixed')]", "4,false"},
+        {"'use strict'; try { delete globalThis.fixed } catch (e) { e.name }", "TypeError"},
+    });
+    EXPECT_FALSE(
+        JS_DefineProperty(script.cx, script.global, "got", JSVAL_NULL, getIndex, nullptr, JSPROP_READONLY));
+    EXPECT_NE(JS_TakePendingError(script.cx), "");
 }
 
 } // namespace

@@ -135,4 +135,12 @@ check([
         XMLParserObject = function () {};
         return [new Parser() instanceof Parser, new Parser().parse('<c/>').documentElement.tagName];
     }, [true, 'c']],
+    // Nor can a script change where they are kept.
+    [() => {
+        const kept = XMLClassPrototypes;
+        XMLClassPrototypes = null;
+        delete globalThis.XMLClassPrototypes;
+        const made = doc.createElement('b');
+        return [XMLClassPrototypes === kept, Object.getPrototypeOf(made) === Object.getPrototypeOf(element)];
+    }, [true, true]],
 ]);

@@ -33,6 +33,13 @@ constexpr JSClass StubClass(const char* name, std::uint32_t flags = 0)
 
 class Script {
 public:
+    Script() = default;
+    // Another context of the runtime, with a global object of its own.
+    explicit Script(JSRuntime* runtime)
+        : m_context(JS_NewContext(runtime))
+    {
+    }
+
     // The text of the result, or "throws " and the error. A script that was ended gives "ended".
     std::string evaluate(const std::string& source) const
     {

@@ -15,6 +15,7 @@
 
 #pragma GCC visibility push(default)
 
+struct JSRuntime;
 struct JSContext;
 class JSObject;
 class JSString;
@@ -117,6 +118,10 @@ void JS_FinalizeStub(JSContext* cx, JSObject* obj);
 using JSUncalledOp = void (*)();
 
 inline constexpr std::uint32_t JSCLASS_HAS_PRIVATE = 1;
+constexpr std::uint32_t JSCLASS_HAS_RESERVED_SLOTS(unsigned n)
+{
+    return (n & 0xff) << 8;
+}
 
 // Every hook from addProperty to finalize is required, as a classic engine calls each without looking; of
 // the optional ones only call is supported. getProperty hears of integer ids only. The first call that is
@@ -142,6 +147,11 @@ struct JSClass {
     JSUncalledOp mark;
     JSUncalledOp reserveSlots;
 };
+
+constexpr unsigned JSCLASS_RESERVED_SLOTS(const JSClass* clasp)
+{
+    return (clasp->flags >> 8) & 0xff;
+}
 
 inline constexpr std::uint8_t JSPROP_ENUMERATE = 0x01;
 inline constexpr std::uint8_t JSPROP_READONLY = 0x02;
@@ -174,7 +184,7 @@ JSObject* JS_InitClass(JSContext* cx, JSObject* obj, JSObject* parentProto, JSCl
 
 // Without `proto`, as on a classic engine, the object takes what the class's name gives in the global object,
 // read without a getter: a function's `prototype`, or the object that it names; else Object's prototype.
-// `parent` is not used.
+// `parent` is not used: an object's parent is the global object where it was made.
 JSObject* JS_NewObject(JSContext* cx, JSClass* clasp, JSObject* proto, JSObject* parent);
 JSObject* JS_NewArrayObject(JSContext* cx, jsint length, jsval* elements);
 
@@ -184,9 +194,23 @@ const JSClass* JS_GetClass(JSContext* cx, JSObject* obj);
 void* JS_GetPrivate(JSContext* cx, JSObject* obj);
 JSBool JS_SetPrivate(JSContext* cx, JSObject* obj, void* data);
 
-// Roots the object whose handle `*rp` holds, and puts there a handle of it that lives as long as the context.
-// (A classic engine roots the place, and so whatever is stored there later.) `name` is not used.
-JSBool JS_AddNamedRoot(JSContext* cx, void* rp, const char* name);
+// Null for a global object. Any other object's parent is, here, the global object where it was made; on a
+// classic engine that is at the end of its chain of parents.
+JSObject* JS_GetParent(JSContext* cx, JSObject* obj);
+// May run script: a proxy's trap.
+JSObject* JS_GetPrototype(JSContext* cx, JSObject* obj);
+
+// The slots that JSCLASS_HAS_RESERVED_SLOTS gives each object of a class, void at first, which the collector
+// traces. An index past them is refused.
+JSBool JS_GetReservedSlot(JSContext* cx, JSObject* obj, std::uint32_t index, jsval* vp);
+JSBool JS_SetReservedSlot(JSContext* cx, JSObject* obj, std::uint32_t index, jsval v);
+
+// A value property; a getter or a setter is refused.
+JSBool JS_DefineProperty(JSContext* cx, JSObject* obj, const char* name, jsval value, JSPropertyOp getter,
+                         JSPropertyOp setter, uintN attrs);
+// What the name gives in the object or along its prototypes, read without a getter: void if it is not there,
+// true for an accessor. Runs no script but a proxy's trap.
+JSBool JS_LookupProperty(JSContext* cx, JSObject* obj, const char* name, jsval* vp);
 
 JSBool JS_DefineFunctions(JSContext* cx, JSObject* obj, JSFunctionSpec* methods);
 JSBool JS_SetProperty(JSContext* cx, JSObject* obj, const char* name, jsval* vp);
@@ -195,6 +219,7 @@ JSBool JS_SetProperty(JSContext* cx, JSObject* obj, const char* name, jsval* vp)
 
 // Runs UTF-8 source text in the global scope, and then the promise jobs that it has queued. A
 // rejected promise that nothing has handled by then is an uncaught error. Not to be called from a native.
+// While it runs, a call on another context of the runtime ends the process.
 JSBool JS_EvaluateScript(JSContext* cx, const char* bytes, std::size_t length, const char* filename,
                          jsval* rval);
 
@@ -210,7 +235,8 @@ std::string JS_TakePendingError(JSContext* cx);
 // A full, shrinking collection.
 void JS_GC(JSContext* cx);
 
-// Requests nest. A collection that is asked for inside one waits for the first native call after it.
+// A collection takes the whole runtime. Requests nest. A collection that is asked for inside one, on any of
+// the runtime's contexts, waits for the first native call after it.
 // (Making an object or a string may collect all the same, which no handle notices.)
 void JS_BeginRequest(JSContext* cx);
 void JS_EndRequest(JSContext* cx);
@@ -231,13 +257,18 @@ public:
     Engine& operator=(const Engine&) = delete;
 };
 
-// A context has a heap and a global object of its own. A thread has at most one at a time, and no other
-// thread may touch it or its handles. Destroying it finalizes every object. Throws if the engine fails.
+// A context has a global object of its own, in the heap of its runtime, which its other contexts share: each
+// may use the objects of the others. A runtime lives as long as its last context, whose end finalizes every
+// object. SpiderMonkey 102 binds a runtime to the thread that made it, and gives a thread one at most: no
+// other thread may touch it, its contexts or their handles. Throws if the engine fails, or refuses that.
 struct DestroyContext {
     void operator()(JSContext* cx) const;
 };
 using UniqueContext = std::unique_ptr<JSContext, DestroyContext>;
+// With a runtime of its own.
 UniqueContext JS_NewContext();
+UniqueContext JS_NewContext(JSRuntime* rt);
+JSRuntime* JS_GetRuntime(JSContext* cx);
 
 // This handle lives as long as the context.
 JSObject* JS_GetGlobalObject(JSContext* cx);
