@@ -36,6 +36,29 @@ bool IsInclusion(const DOMNode& node)
            && XMLString::equals(node.getNamespaceURI(), u"http://www.w3.org/2001/XInclude");
 }
 
+// Whether each entity and notation that the attributes of an included root name is declared: Xerces would
+// copy what it finds of them into the including document, and reads on from nothing.
+bool HasUnparsedDeclared(const DOMElement& root)
+{
+    const DOMDocumentType* type = root.getOwnerDocument()->getDoctype();
+    const DOMNamedNodeMap& attributes = *root.getAttributes();
+    for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
+        const auto& attribute = static_cast<const DOMAttr&>(*attributes.item(i));
+        const DOMTypeInfo* info = attribute.getSchemaTypeInfo();
+        if (!info || !XMLString::equals(info->getTypeNamespace(), XMLUni::fgInfosetURIName))
+            continue;
+        const bool isEntity = XMLString::equals(info->getTypeName(), XMLUni::fgEntityString);
+        if (!isEntity && !XMLString::equals(info->getTypeName(), XMLUni::fgNotationString))
+            continue;
+        const DOMNamedNodeMap* declared = !type      ? nullptr
+                                          : isEntity ? type->getEntities()
+                                                     : type->getNotations();
+        if (!declared || !declared->getNamedItem(attribute.getValue()))
+            return false;
+    }
+    return true;
+}
+
 // Xerces keeps a content model as a binary tree, one level for each item of a sequence or a choice.
 bool IsTooDeep(const ContentSpecNode* model)
 {
@@ -482,16 +505,23 @@ InputSource* SafeParser::Hooked::resolveEntity(XMLResourceIdentifier* resource)
         Text encoding = includer->hasAttribute(u"encoding") ? includer->getAttribute(u"encoding") : nullptr;
         return new (ParserMemory()) IncludedText(std::move(source), encoding, ParserMemory());
     };
-    if (!getDisableDefaultEntityResolution() || !systemId)
-        return includer ? asText(SourceFor(resource->getBaseURI(), systemId)) : nullptr;
-    if (!m_run->resources)
-        refuse("a text may not open '" + Transcode(systemId) + "'");
-
-    Resources::Resource opened = m_run->resources->open(resource->getBaseURI(), systemId);
     // XInclude asks for an entity too, but not from a place in the input, and falls back without a file that
     // is not there. A schema's loader asks for a resource of its own type.
     const bool isEntity = resource->getResourceIdentifierType() == XMLResourceIdentifier::ExternalEntity;
     const bool isInclusion = isEntity && !resource->getLocator();
+    if (!systemId)
+        return nullptr;
+    if (!getDisableDefaultEntityResolution()) {
+        if (!isInclusion)
+            return nullptr;
+        std::unique_ptr<InputSource> source = SourceFor(resource->getBaseURI(), systemId);
+        return includer ? asText(std::move(source))
+                        : new (ParserMemory()) TriedSource(*this, std::move(source), systemId);
+    }
+    if (!m_run->resources)
+        refuse("a text may not open '" + Transcode(systemId) + "'");
+
+    Resources::Resource opened = m_run->resources->open(resource->getBaseURI(), systemId);
     if (!opened.source || (opened.objection && !isInclusion))
         refuse("'" + Transcode(systemId) + "' " + opened.objection);
     if (isEntity && !isInclusion)
@@ -517,12 +547,18 @@ const DOMElement* SafeParser::Hooked::textIncluder(const XMLResourceIdentifier& 
 void SafeParser::Hooked::tryOut(InputSource& source)
 {
     SafeParser trial(m_handler);
+    const bool isTrusted = !getDisableDefaultEntityResolution();
+    trial.getDomConfig()->setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, !isTrusted);
+    // As Xerces's parser of an included document types its attributes.
+    trial.parser().setCreateSchemaInfo(true);
     const Wrapper4InputSource input(&source, false);
     const Outcome outcome = trial.read(m_run->resources, input);
     if (!outcome.document)
         return;
-    if (outcome.failure && outcome.document->getDoctype())
+    if (outcome.failure && outcome.document->getDoctype() && !isTrusted)
         refuse(Transcode(source.getSystemId()) + ": " + *outcome.failure);
+    if (const DOMElement* root = outcome.document->getDocumentElement(); root && !HasUnparsedDeclared(*root))
+        refuse(Transcode(source.getSystemId()) + " names an entity or a notation that it does not declare");
     for (Descendants walk(outcome.document.get()); DOMNode* node = walk.next();) {
         if (walk.depth() > kMaxDepth)
             refuse(Transcode(source.getSystemId()) + " is nested too deeply");
@@ -642,6 +678,9 @@ void SafeParser::Hooked::endElement(const XMLElementDecl& element, unsigned int 
         inclusion && IsInclusion(*fCurrentParent) ? static_cast<DOMElement*>(fCurrentParent) : nullptr;
     DOMLSParserImpl::endElement(element, uriId, isRoot, prefix);
     m_run->inclusion = nullptr;
+    // An inclusion that left nothing in its place leaves Xerces no node after which to add the next.
+    if (!fCurrentNode)
+        fCurrentNode = fCurrentParent;
 }
 
 // Xerces takes a NUL after the root element for the end of the input, and drops what follows it.

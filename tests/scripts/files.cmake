@@ -206,3 +206,12 @@ write_with_inclusion(include-large.xml "href='large.xml'")
 write_schema(docs/large.xsd "<element name='r'><complexType><sequence><element name='i' maxOccurs='unbounded'><complexType><simpleContent><extension base='string'><attribute name='a' type='int'/><attribute name='b' type='string' default='two'/></extension></simpleContent></complexType></element></sequence></complexType></element>")
 file(WRITE ${files}/docs/large-schema.xml
     "<r xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xsi:noNamespaceSchemaLocation='large.xsd'>${items}</r>")
+
+# Xerces removes an include whose fallback is empty, and an included element names an entity or a notation that
+# its document does not declare.
+file(WRITE ${files}/docs/include-empty-fallback.xml
+    "<a><include xmlns='http://www.w3.org/2001/XInclude' href='missing.xml'><fallback/></include>text</a>")
+file(WRITE ${files}/docs/undeclared-entity.xml "<!DOCTYPE i [<!ATTLIST i x ENTITY #IMPLIED>]><i x='zz'/>")
+file(WRITE ${files}/docs/undeclared-notation.xml "<!DOCTYPE i [<!ATTLIST i x NOTATION (n) #IMPLIED>]><i x='n'/>")
+write_with_inclusion(include-undeclared-entity.xml "href='undeclared-entity.xml'")
+write_with_inclusion(include-undeclared-notation.xml "href='undeclared-notation.xml'")

@@ -85,6 +85,13 @@ check([
         const got = textOf(`docs/include-${name}.xml`, features);
         return [got.length, got === text];
     }, [text.length, true], [name, ...Object.keys(features)]])),
+    // What Xerces leaves of an include that it removes, and of one whose unparsed entity or notation it cannot
+    // bring along.
+    ...[{DoXI: true}, {DoXI: true, ...OPEN}].flatMap(features => [
+        [() => textOf('docs/include-empty-fallback.xml', features), 'text', Object.keys(features)],
+        [() => textOf('docs/include-undeclared-entity.xml', features), failedParseURI, Object.keys(features)],
+        [() => textOf('docs/include-undeclared-notation.xml', features), failedParseURI, Object.keys(features)],
+    ]),
     // A text is not XML to try out: it is what XML that is trusted includes.
     ...['include-doctype.xml', 'include-laughs.xml'].map(name =>
         [() => textOf(`docs/${name}`, {DoXI: true}), textOf(`docs/${name}`, {DoXI: true, ...OPEN}), name]),
