@@ -36,8 +36,8 @@ bool IsInclusion(const DOMNode& node)
            && XMLString::equals(node.getNamespaceURI(), u"http://www.w3.org/2001/XInclude");
 }
 
-// Whether each entity and notation that the attributes of an included root name is declared: Xerces would
-// copy what it finds of them into the including document, and reads on from nothing.
+// Whether each entity and notation that the attributes of an included root name is declared: Xerces copies
+// each into the including document's type, from nothing where it finds none.
 bool HasUnparsedDeclared(const DOMElement& root)
 {
     const DOMDocumentType* type = root.getOwnerDocument()->getDoctype();
