@@ -7,12 +7,19 @@
 #include <xercesc/util/XMLFileMgr.hpp>
 
 #include <cstring>
+#include <sys/stat.h>
 
 #include <utility>
 
 namespace {
 
 thread_local FileScope* tScope = nullptr;
+
+bool IsFolder(const XMLCh* path)
+{
+    struct stat status {};
+    return stat(Transcode(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
 
 // Where a parse reads a file that its resources hold. It lives in the watched memory and owns nothing, so
 // that a refused parse that leaves it open leaves nothing behind.
@@ -33,11 +40,13 @@ public:
     {
     }
 
+    // A folder opens as nothing, as a file that is not there: Xerces would leak the reader that it makes of
+    // it.
     FileHandle fileOpen(const XMLCh* path, bool toWrite, MemoryManager* const manager) override
     {
         FileScope* scope = tScope;
         if (!scope)
-            return m_own->fileOpen(path, toWrite, manager);
+            return toWrite || !IsFolder(path) ? m_own->fileOpen(path, toWrite, manager) : nullptr;
         // A scope lives within its parse's budget.
         ParseBudget& budget = *ParseBudget::current();
         if (!scope->resources() || toWrite)

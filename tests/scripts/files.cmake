@@ -215,3 +215,5 @@ file(WRITE ${files}/docs/undeclared-entity.xml "<!DOCTYPE i [<!ATTLIST i x ENTIT
 file(WRITE ${files}/docs/undeclared-notation.xml "<!DOCTYPE i [<!ATTLIST i x NOTATION (n) #IMPLIED>]><i x='n'/>")
 write_with_inclusion(include-undeclared-entity.xml "href='undeclared-entity.xml'")
 write_with_inclusion(include-undeclared-notation.xml "href='undeclared-notation.xml'")
+# Xerces leaks the reader that it makes of a folder.
+write_with_fallback(include-folder.xml "href='..'")

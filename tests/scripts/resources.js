@@ -92,6 +92,9 @@ check([
         [() => textOf('docs/include-undeclared-entity.xml', features), failedParseURI, Object.keys(features)],
         [() => textOf('docs/include-undeclared-notation.xml', features), failedParseURI, Object.keys(features)],
     ]),
+    // A folder is not there to be read: the rule refuses it, and XML that is trusted falls back.
+    [() => textOf('docs/include-folder.xml', {DoXI: true}), failedParseURI],
+    [() => textOf('docs/include-folder.xml', {DoXI: true, ...OPEN}), 'fallback'],
     // A text is not XML to try out: it is what XML that is trusted includes.
     ...['include-doctype.xml', 'include-laughs.xml'].map(name =>
         [() => textOf(`docs/${name}`, {DoXI: true}), textOf(`docs/${name}`, {DoXI: true, ...OPEN}), name]),
